@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what the project needs on a Debian 12 machine; safe to run again.
+# Debian packages: compilers, the MinGW cross toolchain, Wine (32-bit), the
+# libraries the stand-ins use. npm: abaplint, pinned in tools/abaplint.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+packages=(
+  build-essential cmake ninja-build clang
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsqlite3-dev sqlite3 libcli11-dev nlohmann-json3-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32 nodejs npm python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+# wine32 lives in the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+  missing+=(wine32)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+if [ -f tools/abaplint/package.json ]; then
+  if [ ! -x tools/abaplint/node_modules/.bin/abaplint ]; then
+    echo "setup: installing abaplint"
+    (cd tools/abaplint && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
+echo "setup: ready"
