@@ -26,6 +26,14 @@ class SapSystem : public abap::SystemServices {
   virtual bool CheckLogon(const std::string& client, const std::string& user,
                           const std::string& password, const std::string& language,
                           LogonRefusal& refusal) = 0;
+
+  // The one-letter SAP language key (sy-langu) of a logon language given
+  // as that key or as its two-letter ISO code ("EN" gives "E"); the
+  // language of an empty logon language is E. Call after CheckLogon
+  // accepted the logon.
+  virtual std::string LogonLanguage(const std::string& language) {
+    return language.empty() ? std::string("E") : language.substr(0, 1);
+  }
 };
 
 }  // namespace r3sim

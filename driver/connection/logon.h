@@ -1,0 +1,25 @@
+// Logging on and off: the work behind the logon and log-off exports.
+#pragma once
+
+#include <cstdint>
+
+#include "connection/logon_records.h"
+#include "connection/sap_connection.h"
+
+namespace r3 {
+
+// Logs on with the values of record (server name, option text, user ID) and
+// password (may be null), showing the logon dialog unless the prompt mode
+// says not to. On result 0 *connection holds the new connection, record
+// holds the values used, and the connection is in the registry; otherwise
+// *connection is null and nothing stays allocated. noDialog is the 16-bit
+// flag; options may be null. Result 0, 2, 6, 7 or 12.
+std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
+                   std::int16_t noDialog, const ExtendableLogonOptions* options,
+                   char* errorText) noexcept;
+
+// Removes the connection's registry entry, closes its link and frees it. A
+// null connection changes nothing. Result 0.
+std::int32_t LogOff(SapConnection* connection) noexcept;
+
+}  // namespace r3

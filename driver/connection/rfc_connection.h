@@ -1,0 +1,27 @@
+// Opening and closing the RFC link of a connection, with the logon dialog
+// and the error report of a failed logon.
+#pragma once
+
+#include "connection/logon_parameters.h"
+#include "rfc_api.h"
+
+namespace r3 {
+
+// Opens a link with logon's values and proves it with a call of RFCPING.
+// Unless noDialog is nonzero the logon dialog lets the user check and change
+// the values first, and a failed attempt shows its error in a message box and
+// offers the dialog again. The values used are written back into logon (trace
+// becomes 0). Returns the handle, or 0 with errorText (255 bytes) saying why;
+// *cancelled (may be null) is 1 when the user cancelled the dialog, else 0.
+// A password longer than the RFC option block's field is refused, never cut.
+RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDialog,
+                             int* cancelled) noexcept;
+
+// Closes a link; returns 1.
+int CloseRfcConnection(RFC_HANDLE handle) noexcept;
+
+// Writes "R/3 error:\n<firstLine>\n<the RFC library's last message>" into
+// errorText (255 bytes, may be null), cut to 254 characters.
+void FormatRfcError(char* errorText, const char* firstLine) noexcept;
+
+}  // namespace r3

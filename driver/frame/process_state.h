@@ -1,0 +1,30 @@
+// The state that exists once per process: the driver's module handle and the
+// driver lock, set up by the entry point when the library is loaded and torn
+// down when it is unloaded. The connection registry has its own header.
+#pragma once
+
+#include <windows.h>
+
+namespace r3 {
+
+// The driver library's own instance handle: resources (dialogs, strings,
+// bitmaps) are loaded from it. Null before the library was attached.
+HINSTANCE DriverModule() noexcept;
+
+// The entry point's work for one loader reason: process attach remembers the
+// module, creates the driver lock and empties the connection registry; process
+// detach deletes the lock (no RFC link is closed); thread attach and detach do
+// nothing. Always TRUE.
+BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept;
+
+// Holds the driver lock for its lifetime. The lock guards the connection
+// registry and nothing else; it is never held across an RFC call or a dialog.
+class DriverLockGuard {
+ public:
+  DriverLockGuard() noexcept;
+  ~DriverLockGuard();
+  DriverLockGuard(const DriverLockGuard&) = delete;
+  DriverLockGuard& operator=(const DriverLockGuard&) = delete;
+};
+
+}  // namespace r3

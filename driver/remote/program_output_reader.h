@@ -1,0 +1,49 @@
+// Reading a generated program's output back value by value.
+//
+// The output table holds 1024-character lines, blank padded, whose content
+// is a run of items "<length>:<value>:" (the length in decimal, no digits for
+// an empty value; the value is not escaped and may hold ":"). An item never
+// spans two lines, so a caller sees one stream of values across the lines.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/driver_heap.h"
+#include "rfc_api.h"
+
+namespace r3 {
+
+inline constexpr unsigned kOutputLineLength = 1024;
+
+class ProgramOutputReader : public HeapObject {
+ public:
+  // Reads table; when ownsTable is nonzero the reader deletes the table when
+  // it is destroyed.
+  ProgramOutputReader(ITAB_H table, int ownsTable) noexcept;
+  virtual ~ProgramOutputReader();
+  ProgramOutputReader(const ProgramOutputReader&) = delete;
+  ProgramOutputReader& operator=(const ProgramOutputReader&) = delete;
+
+  // Copies the next value, cut to maxLength characters, into dest (which
+  // holds maxLength + 1 bytes) and returns 1; returns 0, leaving dest alone,
+  // when the table has no further line. Whatever the lines hold, it reads
+  // only inside the current line: an item without ":" or whose length runs
+  // past the line's end gives what the line holds and ends that line.
+  int ReadValue(char* dest, int maxLength) noexcept;
+
+  // The number of items in the whole table, computed once; -1 without a
+  // table. It does not move the reading position, and it counts exactly the
+  // values ReadValue hands out.
+  int CountValues() noexcept;
+
+ private:
+  std::int32_t ownsTable_;
+  std::uint32_t lineNumber_;
+  std::uint32_t position_;
+  std::uint32_t lineLength_;
+  std::int32_t valueCount_;
+  ITAB_H table_;
+  char line_[kOutputLineLength + 1];
+};
+
+}  // namespace r3

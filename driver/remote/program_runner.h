@@ -1,0 +1,41 @@
+// Running a generated ABAP program on the SAP system: the program goes to
+// the function module Z_KVR_FETCH_DATA as a table of 72-character source
+// lines, and its output comes back as a table of 1024-character lines that
+// ProgramOutputReader decodes.
+//
+// The runner also keeps the connection's link healthy: a link serves at most
+// 35 runs before it is reopened, and a run whose link fails is repeated once
+// on a new link.
+#pragma once
+
+#include "remote/source_lines.h"
+#include "rfc_api.h"
+
+namespace r3 {
+
+struct SapConnection;
+
+// Runs at most this many programs on one link.
+inline constexpr unsigned kRunsPerLink = 35;
+
+// Runs the program partA + partB + "." CR LF + partC (texts with CR LF line
+// breaks; empty lines vanish). *outputTable is created when 0, else emptied;
+// it holds the output after a result of 0 and stays the caller's. Result 0,
+// 1 (errorText says why), 2 (no memory for the program text) or 4 (the
+// server's security check refused).
+int RunDictionaryProgram(SapConnection& connection, const char* partA, const char* partB,
+                         const char* partC, ITAB_H* outputTable, char* errorText) noexcept;
+
+// Runs the lines of listA, then listB, then a line ".", then listC; an empty
+// line stays a line of blanks. Results as above, without 2.
+int RunQueryProgram(SapConnection& connection, const SourceLineList& listA,
+                    const SourceLineList& listB, const SourceLineList& listC,
+                    ITAB_H* outputTable, char* errorText) noexcept;
+
+// One call of Z_KVR_FETCH_DATA; returns the RFC return code. On code 2 or 3
+// the exception name the library hands back is copied into exceptionName
+// (256 bytes); otherwise exceptionName is left alone.
+int CallFetchModule(RFC_HANDLE handle, ITAB_H outputTable, ITAB_H sourceTable,
+                    char* exceptionName) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,28 @@
+// Z_KVR_FETCH_DATA, the server side of every generated program: compile the
+// source lines of KVR_GETDATA_SOURCE, run the form getdata and hand back in
+// KVR_DATA the lines it left in datatab.
+#pragma once
+
+#include "native_seams.h"
+#include "system_link.h"
+
+namespace rfcsim {
+
+inline constexpr const char* kFetchModule = "Z_KVR_FETCH_DATA";
+inline constexpr const char* kSourceTable = "KVR_GETDATA_SOURCE";
+inline constexpr const char* kDataTable = "KVR_DATA";
+inline constexpr std::size_t kSourceLineLength = 72;
+inline constexpr std::size_t kDataLineLength = 1024;
+
+// How the outcome of a run reaches the caller:
+// - success: return code 0, KVR_DATA holds datatab's lines;
+// - a program that does not compile: exception SYNTAX_ERROR (return code 2)
+//   with the compiler's message, which names the line;
+// - a runtime error: like a short dump in a real system, a system failure
+//   (return code 3, exception SYSTEM_FAILURE) whose message names the line,
+//   and the system ends the session, so the link is dead afterwards;
+// - RAISE in the program: that exception's name (return code 2).
+ModuleReply FetchData(const ModuleRequest& request, const abap::Session& session,
+                      abap::SystemServices* services, const testing::GetdataRunner& runner);
+
+}  // namespace rfcsim

@@ -1,0 +1,165 @@
+// Type construction, the dictionary mapping and type predicates.
+#include "abap/types.h"
+
+#include <algorithm>
+
+namespace abap {
+
+TypePtr MakeElementary(Kind kind, int length, int decimals) {
+  auto t = std::make_shared<Type>();
+  t->kind = kind;
+  switch (kind) {
+    case Kind::C: case Kind::N: case Kind::X: t->length = length > 0 ? length : 1; break;
+    case Kind::D: t->length = 8; break;
+    case Kind::T: t->length = 6; break;
+    case Kind::I: t->length = 4; break;
+    case Kind::F: t->length = 8; break;
+    case Kind::Int1: t->length = 1; break;
+    case Kind::Int2: t->length = 2; break;
+    case Kind::P: t->length = length > 0 ? length : 8; t->decimals = decimals; break;
+    case Kind::String: case Kind::XString: t->length = 0; break;
+    default: break;
+  }
+  return t;
+}
+
+TypePtr MakeTable(TypePtr line) {
+  auto t = std::make_shared<Type>();
+  t->kind = Kind::Table;
+  t->line = std::move(line);
+  t->length = 0;
+  return t;
+}
+
+TypePtr TypeFromDictField(const DictField& f) {
+  int chars = f.leng > 0 ? f.leng : f.intlen;
+  TypePtr base;
+  switch (f.inttype) {
+    case 'C': base = MakeElementary(Kind::C, std::clamp(chars, 1, kMaxCharLength)); break;
+    case 'N': base = MakeElementary(Kind::N, std::clamp(chars, 1, kMaxCharLength)); break;
+    case 'D': base = MakeElementary(Kind::D); break;
+    case 'T': base = MakeElementary(Kind::T); break;
+    case 'I': base = MakeElementary(Kind::I); break;
+    case 'F': base = MakeElementary(Kind::F); break;
+    case 'b': base = MakeElementary(Kind::Int1); break;
+    case 's': base = MakeElementary(Kind::Int2); break;
+    case 'X': base = MakeElementary(Kind::X, std::clamp(f.intlen > 0 ? f.intlen : chars, 1, kMaxCharLength)); break;
+    case 'P': {
+      int bytes = f.intlen > 0 ? f.intlen : (chars / 2 + 1);
+      base = MakeElementary(Kind::P, std::clamp(bytes, 1, kMaxPackedLength), std::clamp(f.decimals, 0, 14));
+      break;
+    }
+    case 'g': base = MakeElementary(Kind::String); break;
+    case 'y': base = MakeElementary(Kind::XString); break;
+    default: base = MakeElementary(Kind::C, std::clamp(chars, 1, kMaxCharLength)); break;
+  }
+  auto t = std::make_shared<Type>(*base);
+  t->dictType = f.datatype;
+  return t;
+}
+
+TypePtr TypeFromDictStructure(const DictStructure& s) {
+  auto t = std::make_shared<Type>();
+  t->kind = Kind::Struct;
+  t->length = 0;
+  for (const DictField& f : s.fields) {
+    Component c;
+    c.name = f.name;
+    c.type = TypeFromDictField(f);
+    t->length += c.type->length;
+    t->components.push_back(std::move(c));
+  }
+  return t;
+}
+
+DictField DictFieldFromType(const std::string& name, const Type& t) {
+  DictField f;
+  f.name = name;
+  f.inttype = static_cast<char>(t.kind);
+  f.intlen = t.length;
+  f.leng = t.length;
+  f.decimals = t.decimals;
+  f.datatype = t.dictType;
+  if (t.kind == Kind::P) f.leng = 2 * t.length - 1;
+  return f;
+}
+
+bool IsCharLike(Kind k) {
+  return k == Kind::C || k == Kind::N || k == Kind::D || k == Kind::T || k == Kind::String;
+}
+bool IsNumericKind(Kind k) {
+  return k == Kind::I || k == Kind::P || k == Kind::F || k == Kind::Int1 || k == Kind::Int2;
+}
+bool IsIntegerKind(Kind k) { return k == Kind::I || k == Kind::Int1 || k == Kind::Int2; }
+bool IsElementary(Kind k) { return k != Kind::Struct && k != Kind::Table; }
+
+bool IsFlatCharLike(const Type& t) {
+  if (t.kind == Kind::Struct) {
+    return std::all_of(t.components.begin(), t.components.end(),
+                       [](const Component& c) { return IsFlatCharLike(*c.type); });
+  }
+  return t.kind == Kind::C || t.kind == Kind::N || t.kind == Kind::D || t.kind == Kind::T;
+}
+
+int CharViewLength(const Type& t) {
+  if (t.kind != Kind::Struct) return t.length;
+  int n = 0;
+  for (const Component& c : t.components) n += CharViewLength(*c.type);
+  return n;
+}
+
+int DescribeLength(const Type& t) {
+  if (t.kind == Kind::Struct) {
+    int n = 0;
+    for (const Component& c : t.components) n += DescribeLength(*c.type);
+    return n;
+  }
+  if (t.kind == Kind::Table) return 8;
+  return t.length;
+}
+
+char DescribeType(const Type& t) {
+  if (t.kind == Kind::Struct) {
+    for (const Component& c : t.components) {
+      if (c.type->kind == Kind::Table || c.type->kind == Kind::String ||
+          c.type->kind == Kind::XString || DescribeType(*c.type) == 'v') {
+        return 'v';
+      }
+    }
+    return 'u';
+  }
+  return static_cast<char>(t.kind);
+}
+
+bool SameShape(const Type& a, const Type& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == Kind::Struct) {
+    if (a.components.size() != b.components.size()) return false;
+    for (size_t i = 0; i < a.components.size(); ++i) {
+      if (!SameShape(*a.components[i].type, *b.components[i].type)) return false;
+    }
+    return true;
+  }
+  if (a.kind == Kind::Table) return SameShape(*a.line, *b.line);
+  return a.length == b.length && a.decimals == b.decimals;
+}
+
+int FindComponent(const Type& t, const std::string& name) {
+  if (t.kind != Kind::Struct || name.empty()) return -1;
+  for (size_t i = 0; i < t.components.size(); ++i) {
+    if (t.components[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string KindName(const Type& t) {
+  switch (t.kind) {
+    case Kind::Struct: return "structure";
+    case Kind::Table: return "internal table";
+    case Kind::String: return "string";
+    case Kind::XString: return "xstring";
+    default: return std::string("type ") + static_cast<char>(t.kind);
+  }
+}
+
+}  // namespace abap

@@ -1,0 +1,63 @@
+// ABAP data types: the elementary types with their lengths, structures with
+// (possibly anonymous) components, and internal tables.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abap/system_services.h"
+
+namespace abap {
+
+enum class Kind : char {
+  C = 'C', N = 'N', D = 'D', T = 'T', I = 'I', P = 'P', F = 'F', X = 'X',
+  Int1 = 'b', Int2 = 's', String = 'g', XString = 'y', Struct = 'u', Table = 'h',
+};
+
+struct Type;
+using TypePtr = std::shared_ptr<const Type>;
+
+struct Component {
+  std::string name;     // upper case; empty for an anonymous text literal
+  TypePtr type;
+  std::string literal;  // start value of an anonymous component
+  bool anonymous = false;
+};
+
+struct Type {
+  Kind kind = Kind::C;
+  int length = 1;    // characters (C N D T), bytes (X P), 4 I, 8 F, 1 b, 2 s
+  int decimals = 0;  // P only
+  std::vector<Component> components;  // Struct
+  TypePtr line;                       // Table
+  std::string dictType;               // dictionary data type (CURR, CLNT, ...) when known
+};
+
+// Longest character field and packed number the runtime accepts.
+constexpr int kMaxCharLength = 65535;
+constexpr int kMaxPackedLength = 16;
+
+TypePtr MakeElementary(Kind kind, int length = 0, int decimals = 0);  // 0: the default length
+TypePtr MakeTable(TypePtr line);
+TypePtr TypeFromDictField(const DictField& field);
+TypePtr TypeFromDictStructure(const DictStructure& structure);
+DictField DictFieldFromType(const std::string& name, const Type& type);
+
+bool IsCharLike(Kind k);      // C N D T string
+bool IsNumericKind(Kind k);   // I P F b s
+bool IsElementary(Kind k);
+bool IsIntegerKind(Kind k);   // I b s
+// A structure (or field) made only of C N D T parts, seen as one text.
+bool IsFlatCharLike(const Type& t);
+int CharViewLength(const Type& t);
+// DESCRIBE FIELD ... LENGTH and ... TYPE.
+int DescribeLength(const Type& t);
+char DescribeType(const Type& t);
+// Same kinds, lengths and component layout.
+bool SameShape(const Type& a, const Type& b);
+// Index of the component called name, or -1.
+int FindComponent(const Type& t, const std::string& name);
+std::string KindName(const Type& t);
+
+}  // namespace abap

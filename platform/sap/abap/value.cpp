@@ -1,0 +1,101 @@
+// Creation, copying and clearing of data objects.
+#include "abap/value.h"
+
+namespace abap {
+namespace {
+
+void Initialize(Value& v, bool startValues) {
+  const Type& t = *v.type;
+  v.text.clear();
+  v.integer = 0;
+  v.real = 0.0;
+  v.packed = Decimal();
+  switch (t.kind) {
+    case Kind::C: v.text.assign(static_cast<size_t>(t.length), ' '); break;
+    case Kind::N: v.text.assign(static_cast<size_t>(t.length), '0'); break;
+    case Kind::D: v.text.assign(8, '0'); break;
+    case Kind::T: v.text.assign(6, '0'); break;
+    case Kind::X: v.text.assign(static_cast<size_t>(t.length), '\0'); break;
+    case Kind::Struct:
+      if (v.fields.size() != t.components.size()) {
+        v.fields.clear();
+        v.fields.reserve(t.components.size());
+        for (const Component& c : t.components) v.fields.emplace_back(c.type);
+      } else {
+        for (Value& f : v.fields) Initialize(f, startValues);
+      }
+      for (size_t i = 0; i < t.components.size(); ++i) {
+        const Component& c = t.components[i];
+        if (c.anonymous && startValues) {
+          std::string lit = c.literal;
+          lit.resize(static_cast<size_t>(c.type->length), ' ');
+          v.fields[i].text = lit;
+        }
+      }
+      break;
+    case Kind::Table: v.rows.clear(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+Value::Value(TypePtr t) : type(std::move(t)) { Initialize(*this, true); }
+
+Value::Value(const Value& o)
+    : type(o.type), text(o.text), integer(o.integer), real(o.real), packed(o.packed), fields(o.fields) {
+  rows.reserve(o.rows.size());
+  for (const auto& r : o.rows) rows.push_back(std::make_shared<Value>(*r));
+}
+
+Value& Value::operator=(const Value& o) {
+  if (this == &o) return *this;
+  type = o.type;
+  text = o.text;
+  integer = o.integer;
+  real = o.real;
+  packed = o.packed;
+  if (fields.size() == o.fields.size()) {
+    for (size_t i = 0; i < fields.size(); ++i) fields[i] = o.fields[i];
+  } else {
+    fields = o.fields;
+  }
+  std::vector<std::shared_ptr<Value>> copy;
+  copy.reserve(o.rows.size());
+  for (const auto& r : o.rows) copy.push_back(std::make_shared<Value>(*r));
+  rows = std::move(copy);
+  return *this;
+}
+
+void Value::Clear() { Initialize(*this, false); }
+
+size_t Value::Footprint() const {
+  size_t n = sizeof(Value) + text.size();
+  for (const Value& f : fields) n += f.Footprint();
+  for (const auto& r : rows) n += r->Footprint();
+  return n;
+}
+
+std::string CharView(const Value& v) {
+  if (v.kind() != Kind::Struct) return v.text;
+  std::string out;
+  for (const Value& f : v.fields) out += CharView(f);
+  return out;
+}
+
+void SetCharView(Value& v, const std::string& text) {
+  if (v.kind() != Kind::Struct) {
+    std::string t = text.substr(0, static_cast<size_t>(v.type->length));
+    t.resize(static_cast<size_t>(v.type->length), ' ');
+    v.text = t;
+    return;
+  }
+  size_t pos = 0;
+  for (Value& f : v.fields) {
+    size_t n = static_cast<size_t>(CharViewLength(*f.type));
+    SetCharView(f, pos < text.size() ? text.substr(pos, n) : std::string());
+    pos += n;
+  }
+}
+
+}  // namespace abap

@@ -1,0 +1,47 @@
+// Data objects: one Value per field, structure or internal table, holding
+// its content in the form of its type.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abap/decimal.h"
+#include "abap/types.h"
+
+namespace abap {
+
+struct Value {
+  TypePtr type;
+  std::string text;        // C N D T: exactly length characters; X: length bytes; strings
+  long long integer = 0;   // I b s
+  double real = 0.0;       // F
+  Decimal packed;          // P, at the type's scale
+  std::vector<Value> fields;                  // Struct
+  std::vector<std::shared_ptr<Value>> rows;   // Table body; rows keep their address
+
+  // A data object of type t with its start value (initial value, or the
+  // literal of an anonymous component).
+  explicit Value(TypePtr t);
+  Value(const Value& other);             // deep: rows are copied, not shared
+  Value& operator=(const Value& other);  // deep, takes other's type
+  Value(Value&&) noexcept = default;
+  Value& operator=(Value&&) noexcept = default;
+  ~Value() = default;
+
+  const Type& Ty() const { return *type; }
+  Kind kind() const { return type->kind; }
+  // CLEAR: the type's initial value (anonymous components become blank).
+  void Clear();
+  // Approximate bytes held, for the run's memory budget.
+  size_t Footprint() const;
+};
+
+// The characters of a flat character-like structure or field, one part
+// after the other.
+std::string CharView(const Value& v);
+// Fills a flat character-like structure or field from text, left-justified
+// and padded with blanks.
+void SetCharView(Value& v, const std::string& text);
+
+}  // namespace abap

@@ -1,0 +1,261 @@
+// Translation of Open SQL SELECTs into SQLite statements and typed reading
+// of their rows.
+#include "open_sql.h"
+
+#include <cstdio>
+
+#include "field_types.h"
+
+namespace r3sim {
+
+namespace {
+
+using abap::DictField;
+using abap::DictStructure;
+using abap::SelectQuery;
+using abap::SqlCondition;
+using abap::SqlValue;
+using abap::SystemFailure;
+
+const DictField& FindColumn(const DictStructure& table, const std::string& name) {
+  for (const DictField& f : table.fields) {
+    if (f.name == name) return f;
+  }
+  throw SystemFailure{"Open SQL: table " + table.name + " has no field " + name};
+}
+
+// The column as SQL names it, with the numeric collation for P fields so
+// that comparisons and sorting follow the value, not the text.
+std::string ColumnTerm(const DictField& field) {
+  std::string term = QuoteIdentifier(field.name);
+  if (field.inttype == 'P') term += " COLLATE SAPDEC";
+  return term;
+}
+
+class ConditionWriter {
+ public:
+  ConditionWriter(const DictStructure& table, std::vector<SqlValue>& parameters)
+      : table_(table), parameters_(parameters) {}
+
+  std::string Write(const SqlCondition& c) {
+    switch (c.kind) {
+      case SqlCondition::Kind::Compare: return Compare(c);
+      case SqlCondition::Kind::Like:
+      case SqlCondition::Kind::NotLike: return Like(c);
+      case SqlCondition::Kind::Not:
+        if (c.children.size() != 1) throw SystemFailure{"Open SQL: NOT needs one operand"};
+        return "NOT (" + Write(c.children[0]) + ")";
+      case SqlCondition::Kind::And:
+      case SqlCondition::Kind::Or: {
+        if (c.children.empty()) throw SystemFailure{"Open SQL: AND/OR without operands"};
+        std::string out;
+        for (const SqlCondition& child : c.children) {
+          if (!out.empty()) out += c.kind == SqlCondition::Kind::And ? " AND " : " OR ";
+          out += "(" + Write(child) + ")";
+        }
+        return out;
+      }
+    }
+    throw SystemFailure{"Open SQL: unknown condition"};
+  }
+
+ private:
+  std::string Compare(const SqlCondition& c) {
+    static const char* const operators[] = {"=", "<>", "<", ">", "<=", ">="};
+    const char* op = nullptr;
+    for (const char* candidate : operators) {
+      if (c.op == candidate) op = candidate;
+    }
+    if (!op) throw SystemFailure{"Open SQL: unknown comparison operator " + c.op};
+    const DictField& field = FindColumn(table_, c.column);
+    parameters_.push_back(ConvertForField(field, c.value));
+    return ColumnTerm(field) + " " + op + " ?";
+  }
+
+  std::string Like(const SqlCondition& c) {
+    const DictField& field = FindColumn(table_, c.column);
+    std::string pattern = c.value.kind == SqlValue::Kind::Integer ? std::to_string(c.value.integer) : c.value.text;
+    parameters_.push_back(SqlValue::OfText(SapPatternToGlob(pattern)));
+    std::string term = QuoteIdentifier(field.name) + " GLOB ?";
+    return c.kind == SqlCondition::Kind::NotLike ? "NOT (" + term + ")" : term;
+  }
+
+  const DictStructure& table_;
+  std::vector<SqlValue>& parameters_;
+};
+
+class SqliteCursor : public abap::SqlCursor {
+ public:
+  SqliteCursor(Database& db, CompiledSelect compiled)
+      : compiled_(std::move(compiled)), statement_(db.Prepare(compiled_.sql)) {
+    for (size_t i = 0; i < compiled_.parameters.size(); ++i) {
+      BindValue(statement_, static_cast<int>(i + 1), compiled_.parameters[i]);
+    }
+  }
+
+  const std::vector<DictField>& Columns() const override { return compiled_.columns; }
+
+  bool Next(std::vector<SqlValue>& row) override {
+    if (done_) return false;
+    try {
+      if (!statement_.Step()) {
+        done_ = true;
+        return false;
+      }
+    } catch (const DbError& e) {
+      done_ = true;
+      throw SystemFailure{std::string("DBIF_RSQL_SQL_ERROR: ") + e.what()};
+    }
+    row.clear();
+    for (size_t i = 0; i < compiled_.columns.size(); ++i) {
+      row.push_back(ReadValue(statement_, static_cast<int>(i), compiled_.columns[i]));
+    }
+    return true;
+  }
+
+ private:
+  CompiledSelect compiled_;
+  Statement statement_;
+  bool done_ = false;
+};
+
+int CollateDecimal(void*, int lengthA, const void* a, int lengthB, const void* b) {
+  return CompareDecimalText(std::string_view(static_cast<const char*>(a), static_cast<size_t>(lengthA)),
+                            std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
+}
+
+}  // namespace
+
+CompiledSelect CompileSelect(const DictStructure& table, const abap::Session& session, const SelectQuery& query) {
+  if (table.tabclass == "INTTAB" || table.tabclass == "APPEND") {
+    throw SystemFailure{"Open SQL: " + table.name + " is a structure, not a database table"};
+  }
+  CompiledSelect out;
+  std::string select = "SELECT ";
+  if (query.distinct && !query.countStar) select += "DISTINCT ";
+  if (query.countStar) {
+    select += "COUNT(*)";
+    DictField count;
+    count.name = "COUNT(*)";
+    count.inttype = 'I';
+    count.intlen = 4;
+    count.leng = 10;
+    count.datatype = "INT4";
+    out.columns.push_back(count);
+  } else if (query.columns.empty()) {
+    for (const DictField& f : table.fields) {
+      if (out.columns.size()) select += ", ";
+      select += QuoteIdentifier(f.name);
+      out.columns.push_back(f);
+    }
+  } else {
+    for (const std::string& name : query.columns) {
+      const DictField& f = FindColumn(table, name);
+      if (out.columns.size()) select += ", ";
+      select += QuoteIdentifier(f.name);
+      out.columns.push_back(f);
+    }
+  }
+  if (out.columns.empty()) throw SystemFailure{"Open SQL: " + table.name + " has no fields"};
+  select += " FROM " + QuoteIdentifier(table.name);
+
+  std::vector<std::string> conditions;
+  if (table.clientDependent) {
+    // Without CLIENT SPECIFIED a program sees its logon client only.
+    const DictField& client = table.fields.front();
+    out.parameters.push_back(ConvertForField(client, SqlValue::OfText(session.client)));
+    conditions.push_back(QuoteIdentifier(client.name) + " = ?");
+  }
+  if (query.where) {
+    ConditionWriter writer(table, out.parameters);
+    conditions.push_back("(" + writer.Write(*query.where) + ")");
+  }
+  for (size_t i = 0; i < conditions.size(); ++i) select += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+
+  std::vector<const DictField*> order;
+  if (query.orderByPrimaryKey) {
+    for (const DictField& f : table.fields) {
+      if (f.keyflag) order.push_back(&f);
+    }
+  }
+  for (const std::string& name : query.orderBy) order.push_back(&FindColumn(table, name));
+  if (!query.countStar && !order.empty()) {
+    select += " ORDER BY ";
+    for (size_t i = 0; i < order.size(); ++i) select += (i ? ", " : "") + ColumnTerm(*order[i]);
+  }
+  long long limit = query.single ? 1 : query.upTo;
+  if (limit > 0 && !query.countStar) select += " LIMIT " + std::to_string(limit);
+  out.sql = std::move(select);
+  return out;
+}
+
+std::unique_ptr<abap::SqlCursor> RunSelect(Database& db, CompiledSelect compiled) {
+  try {
+    return std::make_unique<SqliteCursor>(db, std::move(compiled));
+  } catch (const DbError& e) {
+    throw SystemFailure{std::string("DBIF_RSQL_SQL_ERROR: ") + e.what()};
+  }
+}
+
+void BindValue(Statement& statement, int index, const SqlValue& value) {
+  switch (value.kind) {
+    case SqlValue::Kind::Null: statement.BindNull(index); break;
+    case SqlValue::Kind::Text:
+    case SqlValue::Kind::Decimal: statement.BindText(index, value.text); break;
+    case SqlValue::Kind::Integer: statement.BindInt(index, value.integer); break;
+    case SqlValue::Kind::Real: statement.BindReal(index, value.real); break;
+    case SqlValue::Kind::Raw: statement.BindBlob(index, HexToBytes(value.text)); break;
+  }
+}
+
+SqlValue ReadValue(const Statement& statement, int column, const DictField& field) {
+  if (statement.IsNull(column)) return InitialValue(field);
+  switch (field.inttype) {
+    case 'I': case 'b': case 's': return SqlValue::OfInteger(statement.Int(column));
+    case 'F': return SqlValue::OfReal(statement.Real(column));
+    case 'P': {
+      if (statement.ColumnType(column) == SQLITE_FLOAT) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", field.decimals, statement.Real(column));
+        return SqlValue::OfDecimal(CanonicalDecimal(buffer, field.decimals));
+      }
+      try {
+        return SqlValue::OfDecimal(CanonicalDecimal(statement.Text(column), field.decimals));
+      } catch (const SystemFailure&) {
+        return InitialValue(field);
+      }
+    }
+    case 'X': {
+      if (statement.ColumnType(column) == SQLITE_TEXT) {
+        // Entered by hand as hexadecimal text.
+        return SqlValue::OfRaw(BytesToHex(HexToBytes(statement.Text(column))));
+      }
+      return SqlValue::OfRaw(BytesToHex(statement.Blob(column)));
+    }
+    case 'N': return ConvertForField(field, SqlValue::OfText(statement.Text(column)));
+    case 'C': return SqlValue::OfText(TrimRight(statement.Text(column)));
+    default: return SqlValue::OfText(statement.Text(column));
+  }
+}
+
+std::string SapPatternToGlob(const std::string& pattern) {
+  std::string out;
+  for (char c : TrimRight(pattern)) {
+    switch (c) {
+      case '%': out += '*'; break;
+      case '_': out += '?'; break;
+      case '*': out += "[*]"; break;
+      case '?': out += "[?]"; break;
+      case '[': out += "[[]"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void RegisterSapCollations(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "SAPDEC", SQLITE_UTF8, nullptr, CollateDecimal, nullptr);
+}
+
+}  // namespace r3sim
+

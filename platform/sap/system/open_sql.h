@@ -1,0 +1,46 @@
+// Open SQL on SQLite: a SELECT as the ABAP runtime describes it becomes one
+// SQL statement whose identifiers are checked against the dictionary and
+// whose values are all bound parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abap/system_services.h"
+#include "sqlite_db.h"
+
+namespace r3sim {
+
+// The SQL text of a query and the values to bind, in order.
+struct CompiledSelect {
+  std::string sql;
+  std::vector<abap::SqlValue> parameters;
+  std::vector<abap::DictField> columns;  // what each result column is
+};
+
+// Builds the statement for a query on an active table or view. Throws
+// abap::SystemFailure for a structure that is not a database object, an
+// unknown column, or a value that does not convert to its column's type.
+CompiledSelect CompileSelect(const abap::DictStructure& table, const abap::Session& session,
+                             const abap::SelectQuery& query);
+
+// Runs a compiled statement on db; the cursor keeps db in use until it is
+// destroyed.
+std::unique_ptr<abap::SqlCursor> RunSelect(Database& db, CompiledSelect compiled);
+
+// Binds one value in the storage form of field types (see field_types.h).
+void BindValue(Statement& statement, int index, const abap::SqlValue& value);
+
+// Reads a result column as a value of the field's ABAP type.
+abap::SqlValue ReadValue(const Statement& statement, int column, const abap::DictField& field);
+
+// SAP's LIKE pattern (% any run, _ one character, case-sensitive) as a GLOB
+// pattern with GLOB's own special characters taken literally.
+std::string SapPatternToGlob(const std::string& pattern);
+
+// Registers the SAPDEC collation (numeric order of decimal texts) on a
+// connection; every connection that compares P fields needs it.
+void RegisterSapCollations(sqlite3* db);
+
+}  // namespace r3sim

@@ -1,0 +1,216 @@
+// The stand-in system over one SQLite file: Open SQL, dictionary, logon and
+// authority checks, function modules and data clusters.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include "cluster_store.h"
+#include "dictionary.h"
+#include "field_types.h"
+#include "function_modules.h"
+#include "open_sql.h"
+#include "password_hash.h"
+#include "sap_system.h"
+#include "sqlite_db.h"
+#include "system_schema.h"
+
+namespace r3sim {
+
+namespace {
+
+using abap::DictStructure;
+using abap::SqlValue;
+using abap::SystemFailure;
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+class SqliteSapSystem : public SapSystem {
+ public:
+  explicit SqliteSapSystem(const std::string& path) : db_(path, Database::Mode::ReadOnly) {
+    RegisterSapCollations(db_.Handle());
+  }
+
+  bool IsSystem() { return IsSystemFile(db_); }
+
+  bool CheckLogon(const std::string& client, const std::string& user, const std::string& password,
+                  const std::string& language, LogonRefusal& refusal) override {
+    try {
+      Statement clients = db_.Prepare("SELECT 1 FROM SIM_CLIENTS WHERE MANDT = ?");
+      clients.BindText(1, client);
+      if (!clients.Step()) {
+        refusal = {"RFC_ERROR_LOGON_FAILURE", "Client " + client + " is not available in this system"};
+        return false;
+      }
+      Statement users =
+          db_.Prepare("SELECT PWD_SALT, PWD_ITER, PWD_HASH FROM SIM_USERS WHERE MANDT = ? AND BNAME = ?");
+      users.BindText(1, client);
+      users.BindText(2, Upper(TrimRight(user)));
+      PasswordHash stored;
+      if (users.Step()) stored = {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
+      // An unknown user and a wrong password look the same from outside.
+      if (!VerifyPassword(password, stored)) {
+        refusal = {"RFC_ERROR_LOGON_FAILURE", "Name or password is incorrect; please repeat the logon"};
+        return false;
+      }
+      if (!language.empty() && ResolveLanguage(language).empty()) {
+        refusal = {"RFC_ERROR_LOGON_FAILURE", "Language " + language + " is not installed in this system"};
+        return false;
+      }
+      return true;
+    } catch (const DbError& e) {
+      refusal = {"RFC_ERROR_SYSTEM_FAILURE", std::string("The system file cannot be read: ") + e.what()};
+      return false;
+    }
+  }
+
+  std::string LogonLanguage(const std::string& language) override {
+    if (language.empty()) return "E";
+    try {
+      std::string key = ResolveLanguage(language);
+      return key.empty() ? "E" : key;
+    } catch (const DbError&) {
+      return "E";
+    }
+  }
+
+  std::optional<DictStructure> LookupStructure(const std::string& name) override {
+    auto cached = structures_.find(name);
+    if (cached != structures_.end()) return cached->second;
+    std::optional<DictStructure> s = Guard([&] { return ReadStructure(db_, name); });
+    structures_.emplace(name, s);
+    return s;
+  }
+
+  std::unique_ptr<abap::SqlCursor> Select(const abap::Session& session, const abap::SelectQuery& query) override {
+    std::optional<DictStructure> table = LookupStructure(query.table);
+    if (!table) {
+      throw SystemFailure{"DBIF_RSQL_TABLE_UNKNOWN: table " + query.table + " is not active in the dictionary"};
+    }
+    CompiledSelect compiled = CompileSelect(*table, session, query);
+    return RunSelect(db_, std::move(compiled));
+  }
+
+  int AuthorityCheck(const abap::Session& session, const std::string& object,
+                     const std::vector<std::pair<std::string, std::string>>& fields) override {
+    if (Upper(object) != "S_TABU_DIS") return 4;  // the stand-in grants no other object
+    return Guard([&] {
+      Statement grants = db_.Prepare("SELECT DICBERCLS, ACTVT FROM SIM_TABU_DIS WHERE MANDT = ? AND BNAME = ?");
+      grants.BindText(1, session.client);
+      grants.BindText(2, Upper(TrimRight(session.user)));
+      while (grants.Step()) {
+        std::string group = grants.Text(0), activity = grants.Text(1);
+        bool all = true;
+        for (const auto& [id, value] : fields) {
+          std::string field = Upper(id);
+          if (field == "DICBERCLS") all = all && AuthorizationValueMatches(group, value);
+          else if (field == "ACTVT") all = all && AuthorizationValueMatches(activity, value);
+          else all = false;  // not a field of S_TABU_DIS
+        }
+        if (all) return 0;
+      }
+      return 4;
+    });
+  }
+
+  bool FunctionExists(const std::string& name) override {
+    return Guard([&] {
+      Statement s = db_.Prepare("SELECT 1 FROM TFDIR WHERE FUNCNAME = ?");
+      s.BindText(1, Upper(TrimRight(name)));
+      return s.Step();
+    });
+  }
+
+  abap::FunctionResult CallFunction(const abap::Session& session, const abap::FunctionCall& call) override {
+    std::string name = Upper(TrimRight(call.name));
+    if (!FunctionExists(name)) {
+      throw SystemFailure{"CALL_FUNCTION_NOT_FOUND: function module " + name + " does not exist"};
+    }
+    return Guard([&] {
+      if (name == "RFC_GET_STRUCTURE_DEFINITION") {
+        return GetStructureDefinition(call, [&](const std::string& t) { return LookupStructure(t); });
+      }
+      if (name == "Z_QDL_CHECK_TABSEC") return CheckTableSecurity(db_, session, call);
+      throw SystemFailure{"CALL_FUNCTION_NOT_FOUND: function module " + name +
+                          " has no implementation in the stand-in system"};
+    });
+  }
+
+  std::optional<FieldText> ReadField(const std::string& table, const std::string& field,
+                                     const std::string& language) override {
+    std::optional<DictStructure> s = LookupStructure(TrimRight(table));
+    if (!s) return std::nullopt;
+    std::string wanted = TrimRight(field);
+    for (const abap::DictField& f : s->fields) {
+      if (f.name != wanted) continue;
+      FieldText out{f, ""};
+      Guard([&] {
+        Statement text = db_.Prepare(
+            "SELECT DDTEXT FROM DD04T WHERE ROLLNAME = ? AND DDLANGUAGE = ? AND AS4LOCAL = 'A'");
+        text.BindText(1, f.rollname);
+        text.BindText(2, TrimRight(language));
+        if (text.Step()) out.fieldtext = TrimRight(text.Text(0));
+        return 0;
+      });
+      return out;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<abap::ClusterPiece> ImportPiece(const abap::Session& session, const std::string& dbtab,
+                                                const std::string& area, const std::string& key,
+                                                const std::string& piece) override {
+    std::optional<DictStructure> table = LookupStructure(Upper(TrimRight(dbtab)));
+    if (!table) throw SystemFailure{"IMPORT: table " + dbtab + " is not active in the dictionary"};
+    return Guard([&] {
+      return ReadClusterPiece(db_, *table, session.client, area, key, Upper(TrimRight(piece)));
+    });
+  }
+
+ private:
+  // Turns a failure of the file into a runtime error of the program.
+  template <typename F>
+  auto Guard(F&& f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const DbError& e) {
+      throw SystemFailure{std::string("DBIF_RSQL_SQL_ERROR: ") + e.what()};
+    }
+  }
+
+  std::string ResolveLanguage(const std::string& language) {
+    Statement s = db_.Prepare("SELECT SPRAS FROM SIM_LANGUAGES WHERE SPRAS = ? OR LAISO = ?");
+    s.BindText(1, language.size() == 1 ? Upper(language) : std::string());
+    s.BindText(2, Upper(language));
+    return s.Step() ? s.Text(0) : std::string();
+  }
+
+  Database db_;
+  std::map<std::string, std::optional<DictStructure>> structures_;
+};
+
+}  // namespace
+
+std::unique_ptr<SapSystem> SapSystem::Open(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "no system file at " + path;
+    return nullptr;
+  }
+  try {
+    auto system = std::make_unique<SqliteSapSystem>(path);
+    if (!system->IsSystem()) {
+      error = path + " is not a stand-in system file";
+      return nullptr;
+    }
+    return system;
+  } catch (const DbError& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace r3sim

@@ -1,0 +1,81 @@
+// r3sim create, users, grant, revoke and abapgit, over the administration
+// functions of the system library.
+#include "admin_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <vector>
+
+#include "system/system_admin.h"
+
+namespace r3sim {
+namespace {
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+int Failed(std::ostream& err, const std::string& error) {
+  err << "r3sim: " << error << "\n";
+  return 1;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+int CreateCommand(const std::string& path, int scale, std::ostream& err) {
+  std::string error;
+  return CreateDemoSystem(path, scale, error) ? 0 : Failed(err, error);
+}
+
+int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::vector<UserInfo> users;
+  std::string error;
+  if (!ListUsers(path, users, error)) return Failed(err, error);
+  out << "CLIENT USER         GROUPS / DENIED TABLES\n";
+  for (const UserInfo& info : users) {
+    std::string user = info.user;
+    user.resize(std::max<std::size_t>(user.size(), 12), ' ');
+    out << info.client << "    " << user << " " << Joined(info.groups);
+    if (!info.deniedTables.empty()) out << " / denied " << Joined(info.deniedTables);
+    out << "\n";
+  }
+  return 0;
+}
+
+int GrantCommand(const std::string& path, const std::string& client, const std::string& user,
+                 const std::string& group, bool grant, std::ostream& err) {
+  std::string error;
+  std::vector<std::string> clients;
+  std::string name = Upper(user);
+  if (!client.empty()) {
+    clients.push_back(client);
+  } else {
+    std::vector<UserInfo> users;
+    if (!ListUsers(path, users, error)) return Failed(err, error);
+    for (const UserInfo& info : users)
+      if (Upper(info.user) == name) clients.push_back(info.client);
+    if (clients.empty()) return Failed(err, "user " + name + " does not exist");
+  }
+  for (const std::string& each : clients) {
+    bool done = grant ? GrantGroup(path, each, name, group, error)
+                      : RevokeGroup(path, each, name, group, error);
+    if (!done) return Failed(err, error);
+  }
+  return 0;
+}
+
+int AbapGitCommand(const std::string& path, const std::string& folder, std::ostream& err) {
+  std::string error;
+  return WriteAbapGitDictionary(path, folder, error) ? 0 : Failed(err, error);
+}
+
+}  // namespace r3sim

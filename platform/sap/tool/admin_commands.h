@@ -1,0 +1,20 @@
+// The r3sim subcommands that make and administer system files. Each prints
+// its failure to err and returns the exit status (0 success, 1 failure).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace r3sim {
+
+int CreateCommand(const std::string& path, int scale, std::ostream& err);
+int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err);
+
+// Grants or revokes an authorization group of S_TABU_DIS. With an empty
+// client, for the user in every client where it exists.
+int GrantCommand(const std::string& path, const std::string& client, const std::string& user,
+                 const std::string& group, bool grant, std::ostream& err);
+
+int AbapGitCommand(const std::string& path, const std::string& folder, std::ostream& err);
+
+}  // namespace r3sim

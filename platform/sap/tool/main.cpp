@@ -1,0 +1,75 @@
+// r3sim, the command-line tool of the stand-in SAP system:
+//   r3sim run [--system FILE --client C --user U [--language L]] PROGRAM.abap
+//   r3sim create FILE [--scale N]
+//   r3sim users FILE
+//   r3sim grant|revoke FILE USER GROUP [--client C]
+//   r3sim abapgit FILE FOLDER
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "admin_commands.h"
+#include "run_command.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"r3sim: run ABAP programs on the stand-in SAP system and administer its files"};
+  app.require_subcommand(1);
+
+  r3sim::RunOptions run;
+  CLI::App* runCommand = app.add_subcommand(
+      "run", "compile a program, run its form getdata and print the lines it returns");
+  runCommand->add_option("program", run.programPath, "ABAP program, one source line per line")
+      ->required();
+  CLI::Option* systemOption =
+      runCommand->add_option("--system", run.systemPath, "system file to run against");
+  runCommand->add_option("--client", run.client, "logon client")->needs(systemOption);
+  runCommand->add_option("--user", run.user, "logon user")->needs(systemOption);
+  runCommand->add_option("--language", run.language, "logon language (default E)");
+  runCommand->add_option("--max-statements", run.maxStatements,
+                         "statements before the run ends with a runtime error");
+
+  std::string path;
+  int scale = 1;
+  CLI::App* createCommand = app.add_subcommand("create", "make the demo system in a new file");
+  createCommand->add_option("file", path, "system file to create")->required();
+  createCommand->add_option("--scale", scale, "multiply the rows of the big tables")
+      ->check(CLI::Range(1, 100000));
+
+  CLI::App* usersCommand = app.add_subcommand("users", "list users and their authorizations");
+  usersCommand->add_option("file", path, "system file")->required();
+
+  std::string user, group, client;
+  auto addGrantOptions = [&](CLI::App* command) {
+    command->add_option("file", path, "system file")->required();
+    command->add_option("user", user, "user ID")->required();
+    command->add_option("group", group, "authorization group of S_TABU_DIS (* for all)")->required();
+    command->add_option("--client", client, "only in this client (default: every client of the user)");
+  };
+  CLI::App* grantCommand = app.add_subcommand("grant", "grant display of an authorization group");
+  addGrantOptions(grantCommand);
+  CLI::App* revokeCommand = app.add_subcommand("revoke", "revoke an authorization group");
+  addGrantOptions(revokeCommand);
+
+  std::string folder;
+  CLI::App* abapGitCommand =
+      app.add_subcommand("abapgit", "write the dictionary as abapGit XML definitions");
+  abapGitCommand->add_option("file", path, "system file")->required();
+  abapGitCommand->add_option("folder", folder, "folder to write into")->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    if (runCommand->parsed()) return r3sim::RunProgramCommand(run, std::cout, std::cerr);
+    if (createCommand->parsed()) return r3sim::CreateCommand(path, scale, std::cerr);
+    if (usersCommand->parsed()) return r3sim::UsersCommand(path, std::cout, std::cerr);
+    if (grantCommand->parsed())
+      return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
+    if (revokeCommand->parsed())
+      return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
+    if (abapGitCommand->parsed()) return r3sim::AbapGitCommand(path, folder, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "r3sim: " << e.what() << "\n";
+    return 2;
+  }
+  return 2;
+}
