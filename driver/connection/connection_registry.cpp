@@ -80,6 +80,12 @@ RegistryEntry* ConnectionRegistry::Newest() noexcept {
   return count_ == 0 ? nullptr : &sentinel_->next->entry;
 }
 
+const RegistryEntry* ConnectionRegistry::At(std::size_t index) const noexcept {
+  const Node* node = sentinel_->next;
+  for (; node != sentinel_ && index > 0; --index) node = node->next;
+  return node == sentinel_ ? nullptr : &node->entry;
+}
+
 bool ConnectionRegistry::ReplaceRfcHandle(RFC_HANDLE oldHandle, RFC_HANDLE newHandle) noexcept {
   for (Node* node = sentinel_->next; node != sentinel_; node = node->next) {
     if (node->entry.rfcHandle == oldHandle) {

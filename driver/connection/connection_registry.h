@@ -58,6 +58,9 @@ class ConnectionRegistry {
   // The newest entry; null when the registry is empty.
   RegistryEntry* Newest() noexcept;
 
+  // The entry at position index, newest first; null past the end.
+  const RegistryEntry* At(std::size_t index) const noexcept;
+
   // Gives the first entry holding oldHandle the handle newHandle, for a
   // connection whose RFC link was reopened. False when none holds oldHandle.
   bool ReplaceRfcHandle(RFC_HANDLE oldHandle, RFC_HANDLE newHandle) noexcept;

@@ -48,7 +48,9 @@ void TakeValues(const LogonParameters& logon, LogonValues& values) {
   // Two digits: the number modulo 100; a negative number has no such text
   // and is offered as 00.
   int number = logon.systemNumber < 0 ? 0 : logon.systemNumber % 100;
-  std::snprintf(values.systemNumber, sizeof values.systemNumber, "%.2d", number);
+  values.systemNumber[0] = static_cast<char>('0' + number / 10);
+  values.systemNumber[1] = static_cast<char>('0' + number % 10);
+  values.systemNumber[2] = '\0';
   CopyField(values.client, logon.client, kClientLimit);
   CopyField(values.userId, logon.userId, kUserIdLimit);
   CopyField(values.password, logon.password, kRfcPasswordLimit);

@@ -1,5 +1,6 @@
 // The "R/3 error:" text of RFC failures.
 #include <cstdio>
+#include <cstring>
 
 #include "connection/rfc_connection.h"
 
@@ -9,8 +10,14 @@ void FormatRfcError(char* errorText, const char* firstLine) noexcept {
   RFC_ERROR_INFO info{};
   RfcLastError(&info);
   if (errorText == nullptr) return;
-  std::snprintf(errorText, 255, "R/3 error:\n%s\n%.*s", firstLine == nullptr ? "" : firstLine,
+  // Formatted in full first, then cut to the 254 characters the caller's
+  // buffer takes.
+  char text[sizeof info.message + 300];
+  std::snprintf(text, sizeof text, "R/3 error:\n%.256s\n%.*s", firstLine == nullptr ? "" : firstLine,
                 static_cast<int>(sizeof info.message), info.message);
+  std::size_t length = strnlen(text, 254);
+  std::memcpy(errorText, text, length);
+  errorText[length] = '\0';
 }
 
 }  // namespace r3

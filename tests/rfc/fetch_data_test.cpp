@@ -224,7 +224,7 @@ TEST_F(FetchData, RealRuntimeRunsGetdata) {
                  "  nosuchstatement.", "ENDFORM."}),
             RFC_EXCEPTION);
   EXPECT_EQ(exception_, "SYNTAX_ERROR");
-  EXPECT_NE(std::string(LastError().message).find('3'), std::string::npos)
+  EXPECT_NE(std::string(LastError().message).find("line 3"), std::string::npos)
       << "the message names the line: " << LastError().message;
 
   EXPECT_EQ(Run({"REPORT zq.", "FORM getdata TABLES datatab STRUCTURE zqdtab1024.",

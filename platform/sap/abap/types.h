@@ -16,6 +16,7 @@ enum class Kind : char {
 };
 
 struct Type;
+struct Value;
 using TypePtr = std::shared_ptr<const Type>;
 
 struct Component {
@@ -23,6 +24,7 @@ struct Component {
   TypePtr type;
   std::string literal;  // start value of an anonymous component
   bool anonymous = false;
+  std::shared_ptr<const Value> start;  // VALUE of a named component, or null
 };
 
 struct Type {

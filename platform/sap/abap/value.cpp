@@ -26,6 +26,7 @@ void Initialize(Value& v, bool startValues) {
       }
       for (size_t i = 0; i < t.components.size(); ++i) {
         const Component& c = t.components[i];
+        if (c.start && startValues) v.fields[i] = *c.start;
         if (c.anonymous && startValues) {
           std::string lit = c.literal;
           lit.resize(static_cast<size_t>(c.type->length), ' ');

@@ -1,6 +1,7 @@
 // The demo system's dictionary: a small sales and materials landscape, a
 // table of every internal type, a long-text table, a view, a pool and a
 // cluster table, structures and the cluster database table ZKVRINDX.
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -74,7 +74,7 @@ void DescribeTable(Database& db, const TableDefinition& table) {
 
   Statement dd03l = db.Prepare(
       "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, ROLLNAME, INTTYPE, "
-      "INTLEN, REFTABLE, REFFIELD, NOTNULL, DATATYPE, LENG, DECIMALS, DOMNAME) "
+      "INTLEN, REFTABLE, REFFIELD, \"NOTNULL\", DATATYPE, LENG, DECIMALS, DOMNAME) "
       "VALUES (?, ?, ?, '0000', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   int position = 0;
   for (const FieldDefinition& def : table.fields) {

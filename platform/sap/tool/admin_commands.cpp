@@ -1,4 +1,4 @@
-// r3sim create, users, grant, revoke and abapgit, over the administration
+// r3sim create, users, grant and revoke, over the administration
 // functions of the system library.
 #include "admin_commands.h"
 
@@ -71,11 +71,6 @@ int GrantCommand(const std::string& path, const std::string& client, const std::
     if (!done) return Failed(err, error);
   }
   return 0;
-}
-
-int AbapGitCommand(const std::string& path, const std::string& folder, std::ostream& err) {
-  std::string error;
-  return WriteAbapGitDictionary(path, folder, error) ? 0 : Failed(err, error);
 }
 
 }  // namespace r3sim

@@ -15,6 +15,4 @@ int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err);
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,
                  const std::string& group, bool grant, std::ostream& err);
 
-int AbapGitCommand(const std::string& path, const std::string& folder, std::ostream& err);
-
 }  // namespace r3sim

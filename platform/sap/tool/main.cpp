@@ -3,7 +3,6 @@
 //   r3sim create FILE [--scale N]
 //   r3sim users FILE
 //   r3sim grant|revoke FILE USER GROUP [--client C]
-//   r3sim abapgit FILE FOLDER
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -50,12 +49,6 @@ int main(int argc, char** argv) {
   CLI::App* revokeCommand = app.add_subcommand("revoke", "revoke an authorization group");
   addGrantOptions(revokeCommand);
 
-  std::string folder;
-  CLI::App* abapGitCommand =
-      app.add_subcommand("abapgit", "write the dictionary as abapGit XML definitions");
-  abapGitCommand->add_option("file", path, "system file")->required();
-  abapGitCommand->add_option("folder", folder, "folder to write into")->required();
-
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -66,7 +59,6 @@ int main(int argc, char** argv) {
       return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
-    if (abapGitCommand->parsed()) return r3sim::AbapGitCommand(path, folder, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "r3sim: " << e.what() << "\n";
     return 2;

@@ -1,0 +1,269 @@
+// Logging on and off through the exports, on the test system: silent logons,
+// the logon dialog with its retry, the registry and the connect information.
+#include <string>
+#include <vector>
+
+#include "connection/sap_connection.h"
+#include "frame/exports.h"
+#include "resources/resource_ids.h"
+#include "system_fixture.h"
+
+namespace r3test {
+namespace {
+
+using win32_testing::Clear;
+using win32_testing::ExpectDialog;
+using win32_testing::Inspect;
+using win32_testing::Press;
+using win32_testing::Type;
+
+std::string EditText(HWND dialog, int id) {
+  char text[100] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+class LogonTest : public SystemTest {};
+
+TEST_F(LogonTest, SilentLogonWritesTheValuesBack) {
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[] = "Secret-42";
+  char errorText[255] = "";
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText), 0) << errorText;
+  ASSERT_NE(connection, nullptr);
+  EXPECT_STREQ(record.options,
+               "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
+  EXPECT_STREQ(record.serverKind, "SAP R/3");
+  EXPECT_EQ(record.serverName, host_);
+  EXPECT_STREQ(record.userId, kUser);
+  EXPECT_EQ(record.word1022, 0);
+  EXPECT_EQ(record.word1024, 0);
+  EXPECT_STREQ(password, kPassword);
+  EXPECT_EQ(connection->silent, 1);
+  EXPECT_NE(connection->rfcHandle, 0u);
+  EXPECT_TRUE(win32_testing::Dialogs().empty());
+  EXPECT_EQ(RfcTestLinksOpened(), 1u);
+  EXPECT_EQ(win32_testing::CurrentCursor(), win32_testing::ArrowCursor());
+  EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
+  EXPECT_EQ(SQLLogOffSQLServer(nullptr, 0), 0);
+}
+
+TEST_F(LogonTest, RefusedLogonsWithoutDialog) {
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* password;
+    std::int32_t result;
+    const char* textStart;
+  };
+  const std::string tooLong(20, 'p');
+  const Case cases[] = {
+      {"wrong password", kOptions, "wrong-one", 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"unknown client", "Client=300;", kPassword, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"password too long for the RFC options", kOptions, tooLong.c_str(), 12,
+       "R/3 error:\nUnable to logon to SAP server\nThe password is longer than"},
+  };
+  for (const Case& c : cases) {
+    RfcTestReset();
+    r3::ServerLogonRecord record = Record(c.options);
+    r3::SapConnection* connection = reinterpret_cast<r3::SapConnection*>(&record);
+    std::string password = c.password;
+    char errorText[255] = "";
+    EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password.data(), 1, errorText), c.result)
+        << c.name;
+    EXPECT_EQ(connection, nullptr) << c.name;
+    std::string text = errorText;
+    EXPECT_EQ(text.rfind(c.textStart, 0), 0u) << c.name << ": " << text;
+    EXPECT_EQ(text.find(c.password), std::string::npos) << c.name << ": the password shows";
+    EXPECT_EQ(RfcTestLinksOpened(), 0u) << c.name;
+    EXPECT_TRUE(win32_testing::MessageBoxes().empty()) << c.name;
+    EXPECT_TRUE(win32_testing::Dialogs().empty()) << c.name;
+  }
+}
+
+TEST_F(LogonTest, PromptModes) {
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[] = "Secret-42";
+  char errorText[255] = "";
+  r3::ExtendableLogonOptions options{8, 0, 0, 3};
+  EXPECT_EQ(SQLLogOnSQLServerWithExtendableOptions(&record, &connection, password, 0, &options,
+                                                   errorText),
+            7);
+  EXPECT_EQ(connection, nullptr);
+
+  // Prompt mode 0 never shows the dialog, and the connection is not silent.
+  options.promptMode = 0;
+  ASSERT_EQ(SQLLogOnSQLServerWithExtendableOptions(&record, &connection, password, 0, &options,
+                                                   errorText),
+            0)
+      << errorText;
+  EXPECT_EQ(connection->silent, 0);
+  EXPECT_TRUE(win32_testing::Dialogs().empty());
+  SQLLogOffSQLServer(connection, 0);
+}
+
+TEST_F(LogonTest, CancelInTheDialog) {
+  win32_testing::SetScript({ExpectDialog(IDD_LOGON), Press(IDCANCEL)});
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[] = "Secret-42";
+  char errorText[255] = "";
+  EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 6);
+  EXPECT_EQ(connection, nullptr);
+  EXPECT_EQ(RfcTestLinksOpened(), 0u);
+  EXPECT_STREQ(record.options, kOptions) << "a cancelled logon writes nothing back";
+}
+
+// A wrong password in the dialog shows "Logon error", then the dialog again
+// with what was typed; the corrected password logs on and is handed back.
+TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
+  win32_testing::SetScript({
+      ExpectDialog(IDD_LOGON),
+      Inspect([](HWND dialog) {
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_DESTINATION), "DEV");
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_SYSTEM_NUMBER), "00");
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_CLIENT), "100");
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "E");
+      }),
+      Clear(IDC_LOGON_PASSWORD),
+      Type(IDC_LOGON_PASSWORD, "wrong"),
+      Clear(IDC_LOGON_LANGUAGE),
+      Type(IDC_LOGON_LANGUAGE, "D"),
+      Press(IDOK),
+      ExpectDialog(IDD_LOGON),
+      Inspect([](HWND dialog) {
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), "wrong");
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "D");
+      }),
+      Clear(IDC_LOGON_PASSWORD),
+      Type(IDC_LOGON_PASSWORD, kPassword),
+      Press(IDOK),
+  });
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[32] = "old";
+  char errorText[255] = "";
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 0) << errorText;
+  ASSERT_EQ(win32_testing::MessageBoxes().size(), 1u);
+  const win32_testing::MessageBoxRecord& box = win32_testing::MessageBoxes()[0];
+  EXPECT_EQ(box.caption, "Logon error");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONEXCLAMATION | MB_OK));
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_EQ(box.text.rfind("R/3 error:\nUnable to logon to SAP server\n", 0), 0u) << box.text;
+  EXPECT_STREQ(password, kPassword) << "the dialog's password goes back to the caller";
+  EXPECT_STREQ(record.options,
+               "Client=100;Sys=DEV;SysNum=0;Lang=D;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
+  EXPECT_EQ(connection->silent, 0);
+
+  char handedOut[32];
+  std::uint32_t sizes[4] = {0, 0, 0, sizeof handedOut};
+  std::uint32_t handle = 0;
+  ASSERT_EQ(SQLFetchSAPConnectInfo(0, nullptr, &sizes[0], nullptr, &sizes[1], nullptr, &sizes[2],
+                                   handedOut, &sizes[3], &handle),
+            0);
+  EXPECT_STREQ(handedOut, kPassword);
+  EXPECT_EQ(handle, connection->rfcHandle);
+  SQLLogOffSQLServer(connection, 0);
+}
+
+// What SQLFetchSAPConnectInfo hands out, read with buffers of the right size.
+struct ConnectInfo {
+  std::int32_t result = -1;
+  std::string server, options, user, password;
+  std::uint32_t handle = 99;
+};
+
+ConnectInfo FetchInfo(std::int32_t tag) {
+  ConnectInfo info;
+  std::uint32_t lengths[4] = {0, 0, 0, 0};
+  info.result = SQLFetchSAPConnectInfo(tag, nullptr, &lengths[0], nullptr, &lengths[1], nullptr,
+                                       &lengths[2], nullptr, &lengths[3], &info.handle);
+  if (info.result != 0) return info;
+  std::vector<char> texts[4];
+  for (int i = 0; i < 4; ++i) {
+    texts[i].assign(lengths[i] + 1, '#');
+    ++lengths[i];
+  }
+  SQLFetchSAPConnectInfo(tag, texts[0].data(), &lengths[0], texts[1].data(), &lengths[1],
+                         texts[2].data(), &lengths[2], texts[3].data(), &lengths[3], &info.handle);
+  info.server = texts[0].data();
+  info.options = texts[1].data();
+  info.user = texts[2].data();
+  info.password = texts[3].data();
+  return info;
+}
+
+TEST_F(LogonTest, RegistryAndConnectInformation) {
+  ConnectInfo none = FetchInfo(0);
+  EXPECT_EQ(none.result, 12);
+  EXPECT_EQ(none.handle, 0u);
+
+  r3::SapConnection* a = LogOnSilently();
+  r3::SapConnection* b = LogOnSilently();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(a->rfcHandle, b->rfcHandle);
+
+  ConnectInfo info = FetchInfo(5);
+  EXPECT_EQ(info.result, 0);
+  EXPECT_EQ(info.handle, b->rfcHandle) << "a new tag goes to the newest";
+  EXPECT_EQ(info.server, host_);
+  EXPECT_EQ(info.options,
+            "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
+  EXPECT_EQ(info.user, kUser);
+  EXPECT_EQ(info.password, kPassword);
+  EXPECT_EQ(FetchInfo(0).handle, a->rfcHandle) << "tag 0 is still A's";
+  EXPECT_EQ(FetchInfo(7).handle, b->rfcHandle) << "B is re-tagged 7";
+  EXPECT_EQ(FetchInfo(5).handle, b->rfcHandle) << "no entry has tag 5 any more";
+
+  // A buffer exactly as long as the text receives nothing.
+  char user[9];
+  std::memset(user, '#', sizeof user);
+  std::uint32_t lengths[4] = {0, 0, static_cast<std::uint32_t>(std::strlen(kUser)), 0};
+  std::uint32_t handle = 0;
+  SQLFetchSAPConnectInfo(5, nullptr, &lengths[0], nullptr, &lengths[1], user, &lengths[2],
+                         nullptr, &lengths[3], &handle);
+  EXPECT_EQ(lengths[2], std::strlen(kUser));
+  EXPECT_EQ(user[0], '#');
+
+  // Log-off removes exactly its own entry.
+  EXPECT_EQ(SQLLogOffSQLServer(a, 0), 0);
+  {
+    r3::DriverLockGuard lock;
+    ASSERT_EQ(r3::Registry().Count(), 1u);
+    EXPECT_EQ(r3::Registry().Newest()->rfcHandle, b->rfcHandle);
+  }
+  EXPECT_EQ(SQLLogOffSQLServer(b, 0), 0);
+}
+
+// With the heap refusing each allocation in turn, the logon fails with 2 or
+// 12 and leaves nothing behind, or succeeds with a working connection.
+TEST_F(LogonTest, OutOfMemorySweep) {
+  for (long n = 1;; ++n) {
+    r3::ServerLogonRecord record = Record();
+    r3::SapConnection* connection = nullptr;
+    char password[] = "Secret-42";
+    char errorText[255] = "";
+    r3::heap_testing::FailAllocation(n);
+    std::int32_t result = SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText);
+    bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    if (result == 0) {
+      ASSERT_NE(connection, nullptr) << n;
+      EXPECT_NE(connection->rfcHandle, 0u) << n;
+      EXPECT_EQ(FetchInfo(0).handle, connection->rfcHandle) << n;
+      SQLLogOffSQLServer(connection, 0);
+    } else {
+      EXPECT_TRUE(result == 2 || result == 12) << n << ": " << result;
+      EXPECT_EQ(connection, nullptr) << n;
+    }
+    EXPECT_EQ(RfcTestOpenLinks(), 0u) << n;
+    EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << n;
+    if (!fired) break;
+  }
+}
+
+}  // namespace
+}  // namespace r3test

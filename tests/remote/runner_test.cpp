@@ -1,0 +1,220 @@
+// The program runner on the test system: output tables, the reopen after 35
+// runs and after a lost link, exceptions, and the lines the server receives.
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "connection/sap_connection.h"
+#include "remote/program_output_reader.h"
+#include "remote/program_runner.h"
+#include "system_fixture.h"
+
+namespace r3test {
+namespace {
+
+constexpr const char* kHead = "program generated.\r\nFORM getdata tables datatab structure zqdtab1024.\r\n";
+
+// A program whose output is the one line `output`.
+std::string Body(const std::string& output) { return "  datatab-text = '" + output + "'.\r\n  append datatab"; }
+
+class RunnerTest : public SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    connection_ = LogOnSilently();
+    ASSERT_NE(connection_, nullptr);
+    RfcTestReset();  // count from here
+  }
+  void TearDown() override {
+    if (output_ != ITAB_NULL) ItDelete(output_);
+    r3::LogOff(connection_);
+    SystemTest::TearDown();
+  }
+
+  int RunProgram(const std::string& output) {
+    std::string body = Body(output);
+    return r3::RunDictionaryProgram(*connection_, kHead, body.c_str(), "endform.\r\n", &output_,
+                                    errorText_);
+  }
+
+  std::vector<std::string> Values() {
+    r3::ProgramOutputReader reader(output_, 0);
+    std::vector<std::string> values;
+    char value[100];
+    while (reader.ReadValue(value, 99) == 1) values.emplace_back(value);
+    return values;
+  }
+
+  // The handle the connect information hands out for the connection.
+  RFC_HANDLE RegisteredHandle() {
+    r3::DriverLockGuard lock;
+    r3::RegistryEntry* entry = r3::Registry().FindByOwner(connection_);
+    return entry == nullptr ? 12345u : entry->rfcHandle;
+  }
+
+  r3::SapConnection* connection_ = nullptr;
+  ITAB_H output_ = ITAB_NULL;
+  char errorText_[255] = "";
+};
+
+TEST_F(RunnerTest, CallerHeldTableShowsOnlyTheLastRun) {
+  ASSERT_EQ(RunProgram("1:A:"), 0) << errorText_;
+  EXPECT_EQ(Values(), std::vector<std::string>{"A"});
+  ITAB_H first = output_;
+  ASSERT_EQ(RunProgram("1:B:"), 0) << errorText_;
+  EXPECT_EQ(output_, first) << "the caller's table is reused";
+  EXPECT_EQ(Values(), std::vector<std::string>{"B"});
+  EXPECT_EQ(RfcTestLiveTables(), 1u) << "the source tables are gone";
+}
+
+TEST_F(RunnerTest, TheThirtySixthRunOpensANewLink) {
+  for (int run = 1; run <= 35; ++run) ASSERT_EQ(RunProgram("1:A:"), 0) << run << ": " << errorText_;
+  EXPECT_EQ(RfcTestLinksOpened(), 0u);
+  RFC_HANDLE old = connection_->rfcHandle;
+  ASSERT_EQ(RunProgram("1:A:"), 0) << errorText_;
+  EXPECT_EQ(RfcTestLinksOpened(), 1u);
+  EXPECT_EQ(RfcTestOpenLinks(), 1u) << "the spent link was closed";
+  EXPECT_NE(connection_->rfcHandle, old);
+  EXPECT_EQ(connection_->runCount, 1u);
+  EXPECT_EQ(RegisteredHandle(), connection_->rfcHandle) << "the registry follows the new link";
+}
+
+struct LostLinkCase {
+  const char* name;
+  std::vector<unsigned> lostCalls;  // calls counted from the run's start; a reopen's RFCPING counts
+  unsigned refusedOpen;             // 0: none
+  int result;
+  unsigned linksOpened;
+};
+
+TEST_F(RunnerTest, LostLinks) {
+  const LostLinkCase cases[] = {
+      {"lost once, repeated on a new link", {1}, 0, 0, 1},
+      {"lost again on the new link", {1, 3}, 0, 1, 1},
+      {"the reopen is refused", {1}, 1, 1, 0},
+  };
+  for (const LostLinkCase& c : cases) {
+    RfcTestReset();
+    for (unsigned call : c.lostCalls) RfcTestLoseLinkAtCall(call);
+    if (c.refusedOpen != 0) RfcTestRefuseOpen(c.refusedOpen);
+    std::strcpy(errorText_, "");
+    EXPECT_EQ(RunProgram("1:A:"), c.result) << c.name;
+    EXPECT_EQ(RfcTestLinksOpened(), c.linksOpened) << c.name;
+    EXPECT_LE(RfcTestOpenLinks(), 1u) << c.name << ": the failed link was not closed";
+    EXPECT_EQ(RegisteredHandle(), connection_->rfcHandle) << c.name;
+    EXPECT_EQ(connection_->runCount, 1u) << c.name;
+    if (c.result != 0) {
+      EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\n\n", 0), 0u) << c.name << ": " << errorText_;
+    }
+    // The next run starts over on a working link.
+    EXPECT_EQ(RunProgram("1:B:"), 0) << c.name << ": " << errorText_;
+    EXPECT_EQ(Values(), std::vector<std::string>{"B"}) << c.name;
+  }
+}
+
+TEST_F(RunnerTest, Exceptions) {
+  struct Case {
+    const char* exception;
+    int result;
+  };
+  const Case cases[] = {
+      {"KVR_SECURITY_ERROR", 4}, {"kvr_security_error", 4}, {"KVR_OBJECT_NOT_FOUND", 1}};
+  for (const Case& c : cases) {
+    RfcTestRaiseAtCall(1, c.exception);
+    EXPECT_EQ(RunProgram("1:A:"), c.result) << c.exception;
+    std::string text = errorText_;
+    EXPECT_EQ(text.rfind(std::string("R/3 error:\n") + c.exception + "\n", 0), 0u) << text;
+    RfcTestReset();
+  }
+}
+
+TEST_F(RunnerTest, ProgramErrorsAndTableFailures) {
+  EXPECT_EQ(r3::RunDictionaryProgram(*connection_, kHead, "  this is no abap", "endform.\r\n",
+                                     &output_, errorText_),
+            1);
+  EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\n", 0), 0u) << errorText_;
+
+  RfcTestFailItCreate(1);
+  EXPECT_EQ(RunProgram("1:A:"), 1);
+  EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\nUnable to allocate storage for data\n", 0), 0u)
+      << errorText_;
+  EXPECT_EQ(output_, ITAB_NULL);
+
+  ASSERT_EQ(RunProgram("1:A:"), 0) << errorText_;
+  RfcTestFailItCreate(1);  // the output table exists: this is the source table
+  EXPECT_EQ(RunProgram("1:A:"), 1);
+  EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\nUnable to allocate storage for program\n", 0), 0u)
+      << errorText_;
+
+  r3::heap_testing::FailAllocation(1);
+  EXPECT_EQ(RunProgram("1:A:"), 2) << "no memory for the program text";
+  r3::heap_testing::FailAllocation(0);
+}
+
+TEST_F(RunnerTest, LongQuotedValueIsNotSent) {
+  unsigned callsBefore = RfcTestCallsMade();
+  EXPECT_EQ(RunProgram(std::string(60, 'V')), 1);
+  EXPECT_EQ(RfcTestCallsMade(), callsBefore);
+  EXPECT_NE(std::string(errorText_).find("'VVVV"), std::string::npos) << errorText_;
+  EXPECT_EQ(RfcTestLiveTables(), 1u) << "only the output table stays";
+}
+
+// The lines as the server received them, from the stand-in's trace.
+class TracedRunnerTest : public RunnerTest {
+ protected:
+  void SetUp() override {
+    RunnerTest::SetUp();
+    char folder[] = "/tmp/r3trace-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    setenv("R3SIM_TRACE", folder, 1);
+  }
+  void TearDown() override {
+    unsetenv("R3SIM_TRACE");
+    std::system(("rm -rf " + folder_).c_str());
+    RunnerTest::TearDown();
+  }
+  std::vector<std::string> ReceivedLines() {
+    std::ifstream file(folder_ + "/0001-program.abap");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+  std::string folder_;
+};
+
+TEST_F(TracedRunnerTest, DictionaryProgramLines) {
+  std::string comment = "* " + std::string(78, 'c');
+  std::string partA = std::string(kHead) + "\r\n\r\n" + comment + "\r\n";
+  ASSERT_EQ(r3::RunDictionaryProgram(*connection_, partA.c_str(), "  datatab-text = '1:A:'.\r\n  append datatab",
+                                     "\r\nendform.", &output_, errorText_),
+            0)
+      << errorText_;
+  EXPECT_EQ(ReceivedLines(),
+            (std::vector<std::string>{"program generated.",
+                                      "FORM getdata tables datatab structure zqdtab1024.",
+                                      comment.substr(0, 72), "  datatab-text = '1:A:'.",
+                                      "  append datatab.", "endform."}));
+}
+
+TEST_F(TracedRunnerTest, QueryProgramLines) {
+  const char* const head[] = {"program generated.", ""};
+  const char* const forms[] = {"FORM getdata tables datatab structure zqdtab1024.",
+                               "  datatab-text = '1:Q:'.", "  append datatab", ""};
+  const char* const tail[] = {"endform."};
+  r3::SourceLineArray listA(head, 2), listB(forms, 4), listC(tail, 1);
+  ASSERT_EQ(r3::RunQueryProgram(*connection_, listA, listB, listC, &output_, errorText_), 0)
+      << errorText_;
+  EXPECT_EQ(ReceivedLines(),
+            (std::vector<std::string>{"program generated.", "",
+                                      "FORM getdata tables datatab structure zqdtab1024.",
+                                      "  datatab-text = '1:Q:'.", "  append datatab", "", ".",
+                                      "endform."}));
+  EXPECT_EQ(Values(), std::vector<std::string>{"Q"});
+}
+
+}  // namespace
+}  // namespace r3test

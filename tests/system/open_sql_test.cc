@@ -1,0 +1,225 @@
+// Open SQL on a lean fixture system: translation of SELECTs, client
+// handling, inactive tables, views, SAP LIKE patterns, ordering, limits,
+// typed results, and values that try to change the SQL.
+#include <gtest/gtest.h>
+
+#include "dictionary.h"
+#include "open_sql.h"
+#include "system_admin.h"
+#include "system_fixture.h"
+
+namespace r3sim::testing {
+namespace {
+
+using abap::SelectQuery;
+using abap::SqlCondition;
+using abap::SqlValue;
+
+SqlValue Text(const std::string& t) { return SqlValue::OfText(t); }
+
+class OpenSqlTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    path_ = folder_->File("lean.r3s");
+    std::string error;
+    ASSERT_TRUE(CreateEmptySystem(path_, error)) << error;
+    Database db(path_, Database::Mode::ReadWrite);
+    db.Exec("INSERT INTO SIM_CLIENTS (MANDT) VALUES ('100'), ('200')");
+    TableDefinition zt;
+    zt.name = "ZT";
+    zt.texts = {{"E", "Lean table"}};
+    zt.fields = {KeyField("MANDT", "CLNT", 3), KeyField("K", "NUMC", 3), Field("NAME", "CHAR", 12),
+                 Field("AMOUNT", "DEC", 9, 2), Field("QTY", "INT4", 10)};
+    DefineTable(db, zt);
+    TableDefinition view = zt;
+    view.name = "ZV";
+    view.tabclass = "VIEW";
+    view.viewclass = "D";
+    view.fields.resize(3);
+    view.viewQuery = "SELECT MANDT, K, NAME FROM ZT WHERE QTY > 0";
+    DefineTable(db, view);
+    TableDefinition draft = zt;
+    draft.name = "ZDRAFT";
+    draft.active = false;
+    DefineTable(db, draft);
+    TableDefinition structure;
+    structure.name = "ZSTRUC";
+    structure.tabclass = "INTTAB";
+    structure.fields = {Field("NAME", "CHAR", 12)};
+    DefineTable(db, structure);
+    db.Exec(
+        "INSERT INTO ZT VALUES ('100', '001', 'ALPHA', '10.50', 5), ('100', '002', 'beta', '-3.00', 0),"
+        "('100', '003', 'A_B%C', '100.00', 7), ('100', '004', 'ALPS', '9.99', 5),"
+        "('100', '005', 'O''Neil; DROP', '2.00', 1), ('100', '006', 'A*?[', '0.00', 2),"
+        "('200', '001', 'OTHER', '1.00', 1)");
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  void SetUp() override {
+    std::string error;
+    system_ = SapSystem::Open(path_, error);
+    ASSERT_TRUE(system_) << error;
+  }
+
+  static SelectQuery Query(std::vector<std::string> columns, std::optional<SqlCondition> where = std::nullopt,
+                           std::vector<std::string> order = {"K"}) {
+    SelectQuery q;
+    q.table = "ZT";
+    q.columns = std::move(columns);
+    q.where = std::move(where);
+    q.orderBy = std::move(order);
+    return q;
+  }
+
+  static TempFolder* folder_;
+  static std::string path_;
+  std::unique_ptr<SapSystem> system_;
+  abap::Session session_ = Session("100", "DEMO");
+};
+
+TempFolder* OpenSqlTest::folder_ = nullptr;
+std::string OpenSqlTest::path_;
+
+struct SelectCase {
+  const char* name;
+  SelectQuery query;
+  std::vector<std::string> rows;
+};
+
+TEST_F(OpenSqlTest, SelectCasesReturnWhatOpenSqlReturns) {
+  using K = SqlCondition::Kind;
+  SelectQuery single = Query({"NAME"});
+  single.single = true;
+  SelectQuery upTo = Query({"K"});
+  upTo.upTo = 2;
+  SelectQuery count = Query({}, Eq("QTY", SqlValue::OfInteger(5)), {});
+  count.countStar = true;
+  SelectQuery distinct = Query({"QTY"}, std::nullopt, {"QTY"});
+  distinct.distinct = true;
+  SelectQuery byKey = Query({"K"}, std::nullopt, {});
+  byKey.orderByPrimaryKey = true;
+  SelectQuery view = Query({"NAME"});
+  view.table = "ZV";
+
+  const std::vector<SelectCase> cases = {
+      {"field list in the logon client only", Query({"K", "NAME"}),
+       {"001|ALPHA", "002|beta", "003|A_B%C", "004|ALPS", "005|O'Neil; DROP", "006|A*?["}},
+      {"star gives every field typed", Query({}, Eq("K", Text("1"))), {"100|001|ALPHA|10.50|5"}},
+      {"equal ignores trailing blanks of CHAR", Query({"K"}, Eq("NAME", Text("ALPHA     "))), {"001"}},
+      {"LIKE with %", Query({"NAME"}, Like("NAME", "AL%")), {"ALPHA", "ALPS"}},
+      {"LIKE is case-sensitive", Query({"NAME"}, Like("NAME", "al%")), {}},
+      {"LIKE with _", Query({"NAME"}, Like("NAME", "ALP_")), {"ALPS"}},
+      {"GLOB characters are literal", Query({"NAME"}, Like("NAME", "A*?[")), {"A*?["}},
+      {"LIKE pattern characters in data match themselves too", Query({"NAME"}, Like("NAME", "A_B%")), {"A_B%C"}},
+      {"NOT LIKE", Query({"NAME"}, Like("NAME", "A%", true)), {"beta", "O'Neil; DROP"}},
+      {"decimal comparison is numeric", Query({"AMOUNT"}, Eq("AMOUNT", SqlValue::OfDecimal("9.99"), ">")),
+       {"10.50", "100.00"}},
+      {"decimal text host value", Query({"K"}, Eq("AMOUNT", Text("10.5"))), {"001"}},
+      {"ORDER BY a decimal field", Query({"AMOUNT"}, std::nullopt, {"AMOUNT"}),
+       {"-3.00", "0.00", "2.00", "9.99", "10.50", "100.00"}},
+      {"ORDER BY PRIMARY KEY", byKey, {"001", "002", "003", "004", "005", "006"}},
+      {"UP TO n ROWS", upTo, {"001", "002"}},
+      {"SELECT SINGLE", single, {"ALPHA"}},
+      {"COUNT(*)", count, {"2"}},
+      {"DISTINCT", distinct, {"0", "1", "2", "5", "7"}},
+      {"AND OR NOT and brackets",
+       Query({"NAME"}, All({All({Eq("QTY", SqlValue::OfInteger(5)), Eq("QTY", SqlValue::OfInteger(7))}, K::Or),
+                            All({Eq("NAME", Text("ALPS"))}, K::Not)})),
+       {"ALPHA", "A_B%C"}},
+      {"NE and <=", Query({"K"}, All({Eq("QTY", SqlValue::OfInteger(0), "<>"), Eq("QTY", Text("2"), "<=")})),
+       {"005", "006"}},
+      {"a condition on the client cannot leave the client", Query({"K"}, Eq("MANDT", Text("200"))), {}},
+      {"a view is read in the logon client", view,
+       {"ALPHA", "A_B%C", "ALPS", "O'Neil; DROP", "A*?["}},
+  };
+  for (const SelectCase& c : cases) {
+    EXPECT_EQ(Rows(*system_, session_, c.query), c.rows) << c.name;
+  }
+  EXPECT_EQ(Rows(*system_, Session("200", "DEMO"), Query({"NAME"})), std::vector<std::string>{"OTHER"});
+}
+
+TEST_F(OpenSqlTest, ValuesComeBackInTheirFieldsTypes) {
+  auto cursor = system_->Select(session_, Query({"K", "NAME", "AMOUNT", "QTY"}, Eq("K", Text("001"))));
+  std::vector<SqlValue> row;
+  ASSERT_TRUE(cursor->Next(row));
+  ASSERT_EQ(row.size(), 4u);
+  EXPECT_EQ(row[0].kind, SqlValue::Kind::Text);
+  EXPECT_EQ(row[2].kind, SqlValue::Kind::Decimal);
+  EXPECT_EQ(row[3].kind, SqlValue::Kind::Integer);
+  EXPECT_EQ(cursor->Columns()[2].inttype, 'P');
+  EXPECT_EQ(cursor->Columns()[2].decimals, 2);
+  EXPECT_FALSE(cursor->Next(row));
+}
+
+TEST_F(OpenSqlTest, ObjectsThatAreNotActiveTablesAreRefused) {
+  struct Refused {
+    const char* name;
+    SelectQuery query;
+  };
+  SelectQuery inactive = Query({});
+  inactive.table = "ZDRAFT";
+  SelectQuery unknown = Query({});
+  unknown.table = "NO_SUCH_TABLE";
+  SelectQuery structure = Query({}, std::nullopt, {});
+  structure.table = "ZSTRUC";
+  SelectQuery own = Query({}, std::nullopt, {});
+  own.table = "SIM_USERS";  // the stand-in's own tables are not in the dictionary
+  const std::vector<Refused> cases = {
+      {"inactive table", inactive},
+      {"unknown table", unknown},
+      {"structure", structure},
+      {"stand-in table", own},
+      {"unknown column", Query({"NOPE"})},
+      {"unknown column in WHERE", Query({"K"}, Eq("NOPE", Text("1")))},
+      {"unknown ORDER BY column", Query({"K"}, std::nullopt, {"NOPE"})},
+      {"value that is no number", Query({"K"}, Eq("QTY", Text("12abc")))},
+  };
+  for (const Refused& c : cases) {
+    EXPECT_THROW(system_->Select(session_, c.query), abap::SystemFailure) << c.name;
+  }
+  EXPECT_FALSE(system_->LookupStructure("ZDRAFT"));
+}
+
+// Values an attacker controls travel as bound parameters: the SQL text is
+// the same whatever the value, and the value matches only itself.
+TEST_F(OpenSqlTest, HostileValuesNeverChangeTheSql) {
+  const std::vector<std::string> hostile = {
+      "O'Neil; DROP", "' OR '1'='1", "%", "_", "x\"; DELETE FROM ZT; --", "SELECT * FROM SIM_USERS",
+      "1) OR (1=1", "'; DROP TABLE ZT; --",
+  };
+  std::optional<abap::DictStructure> zt = system_->LookupStructure("ZT");
+  ASSERT_TRUE(zt);
+  CompiledSelect benign = CompileSelect(*zt, session_, Query({"K"}, Eq("NAME", Text("ALPHA"))));
+  CompiledSelect benignLike = CompileSelect(*zt, session_, Query({"K"}, Like("NAME", "ALPHA")));
+  for (const std::string& value : hostile) {
+    CompiledSelect compare = CompileSelect(*zt, session_, Query({"K"}, Eq("NAME", Text(value))));
+    EXPECT_EQ(compare.sql, benign.sql) << value;
+    CompiledSelect like = CompileSelect(*zt, session_, Query({"K"}, Like("NAME", value)));
+    EXPECT_EQ(like.sql, benignLike.sql) << value;
+    std::vector<std::string> expected;
+    if (value == "O'Neil; DROP") expected = {"005"};
+    EXPECT_EQ(Rows(*system_, session_, Query({"K"}, Eq("NAME", Text(value)))), expected) << value;
+  }
+  // A hostile identifier is refused, not quoted into the statement.
+  EXPECT_THROW(system_->Select(session_, Query({"K\" FROM SIM_USERS --"})), abap::SystemFailure);
+  SelectQuery table = Query({"K"});
+  table.table = "ZT; DROP TABLE ZT";
+  EXPECT_THROW(system_->Select(session_, table), abap::SystemFailure);
+  SelectQuery all = Query({}, std::nullopt, {});
+  all.countStar = true;
+  EXPECT_EQ(Rows(*system_, session_, all), std::vector<std::string>{"6"});
+}
+
+TEST(SapPatternTest, TranslatesToGlobWithGlobCharactersEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Z%", "Z*"}, {"A_C", "A?C"}, {"%", "*"}, {"A*B", "A[*]B"}, {"Q?", "Q[?]"}, {"[X]", "[[]X]"},
+      {"Z%   ", "Z*"},  // trailing blanks of a CHAR host variable do not count
+  };
+  for (const auto& [sap, glob] : cases) EXPECT_EQ(SapPatternToGlob(sap), glob) << sap;
+}
+
+}  // namespace
+}  // namespace r3sim::testing
