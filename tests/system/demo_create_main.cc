@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "system_admin.h"
+#include "system/system_admin.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -57,8 +57,8 @@ std::string Upper(std::string text) {
 }
 
 std::string EntryName(const RFC_TABLE& entry) {
-  std::size_t length = std::strlen(entry.name);
-  if (entry.nlen != 0 && entry.nlen < length) length = entry.nlen;
+  // nlen, when given, bounds the name: it need not be NUL-terminated then.
+  std::size_t length = entry.nlen != 0 ? strnlen(entry.name, entry.nlen) : std::strlen(entry.name);
   return Upper(std::string(entry.name, length));
 }
 

@@ -207,7 +207,7 @@ struct AuthorityCheckStmt : StmtOf<StmtKind::AuthorityCheck> {
 struct CallKernelStmt : StmtOf<StmtKind::CallKernel> {
   using StmtOf::StmtOf;
   std::string name;
-  std::vector<std::pair<std::string, DataRef>> ids;
+  std::vector<std::pair<std::string, ExprPtr>> ids;  // ID 'name' FIELD value
   const Var* dfies = nullptr;  // the work area C_DD_READ_FIELD fills
 };
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "system_admin.h"
+#include "system/system_admin.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
