@@ -2,6 +2,8 @@
 // RFC_GET_STRUCTURE_DEFINITION and C_DD_READ_FIELD.
 #include <gtest/gtest.h>
 
+#include "dictionary.h"
+#include "system_admin.h"
 #include "system_fixture.h"
 
 namespace r3sim::testing {
@@ -123,6 +125,42 @@ TEST(DictionaryModulesTest, FunctionsNotInTfdirDoNotExist) {
   abap::FunctionCall call;
   call.name = "Z_NO_SUCH_MODULE";
   EXPECT_THROW(system->CallFunction(Session("100", "DEMO"), call), abap::SystemFailure);
+}
+
+}  // namespace
+}  // namespace r3sim::testing
+
+namespace r3sim::testing {
+namespace {
+
+// A table added by hand with SQL only, as the README shows, is a table of
+// the system: INTTYPE and INTLEN follow from the data type.
+TEST(DictionaryModulesTest, TableAddedWithPlainSqlIsVisible) {
+  TempFolder folder;
+  std::string path = folder.File("hand.r3s"), error;
+  ASSERT_TRUE(CreateDemoSystem(path, 1, error)) << error;
+  {
+    Database db(path, Database::Mode::ReadWrite);
+    db.Exec(
+        "CREATE TABLE ZSHIP (MANDT TEXT NOT NULL, SHIPID TEXT NOT NULL, WEIGHT TEXT NOT NULL DEFAULT '0.000',"
+        " PRIMARY KEY (MANDT, SHIPID));"
+        "INSERT INTO DD02L (TABNAME, AS4LOCAL, AS4VERS, TABCLASS) VALUES ('ZSHIP', 'A', '0000', 'TRANSP');"
+        "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, ROLLNAME, DATATYPE, LENG,"
+        " DECIMALS) VALUES ('ZSHIP', 'MANDT', 'A', '0000', '0001', 'X', 'MANDT', 'CLNT', '000003', '000000'),"
+        " ('ZSHIP', 'SHIPID', 'A', '0000', '0002', 'X', 'ZSHIPID', 'CHAR', '000010', '000000'),"
+        " ('ZSHIP', 'WEIGHT', 'A', '0000', '0003', '', 'ZWEIGHT', 'QUAN', '000013', '000003');"
+        "INSERT INTO ZSHIP VALUES ('100', 'S-1', '12.500'), ('200', 'S-2', '1.000');");
+  }
+  auto system = SapSystem::Open(path, error);
+  ASSERT_TRUE(system) << error;
+  auto s = system->LookupStructure("ZSHIP");
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->clientDependent);
+  EXPECT_EQ(s->fields[2].inttype, 'P');
+  EXPECT_EQ(s->fields[2].intlen, 7);
+  abap::SelectQuery q;
+  q.table = "ZSHIP";
+  EXPECT_EQ(Rows(*system, Session("100", "DEMO"), q), std::vector<std::string>{"100|S-1|12.500"});
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ void MoveElementary(const Value& s, Value& d) {
                                           : SourceInteger(s, "to type T");
         v %= 86400;
         if (v < 0) v += 86400;
-        char buf[16];
+        char buf[96];
         std::snprintf(buf, sizeof buf, "%02lld%02lld%02lld", v / 3600, v / 60 % 60, v % 60);
         d.text = buf;
       }
@@ -403,7 +403,7 @@ std::string DaysToDate(long long days) {
   long long day = b - dd - static_cast<long long>(30.6001 * static_cast<double>(e));
   long long month = e < 14 ? e - 1 : e - 13;
   long long year = month > 2 ? c - 4716 : c - 4715;
-  char buf[32];
+  char buf[96];
   std::snprintf(buf, sizeof buf, "%04lld%02lld%02lld", year, month, day);
   return buf;
 }

@@ -13,6 +13,11 @@ struct RunLimits {
   // Statements executed before the run ends with a runtime error (a program
   // that loops for ever must not hang the caller).
   long long maxStatements = 200'000'000;
+  // Bytes one internal table may hold before the run ends with a runtime
+  // error (a program that appends for ever must not exhaust the memory).
+  long long maxTableBytes = 512LL * 1024 * 1024;
+  // Nesting of PERFORM calls before the run ends with a runtime error.
+  int maxCallDepth = 64;
 };
 
 struct GetdataOutcome {

@@ -2,6 +2,7 @@
 // of their rows.
 #include "open_sql.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "field_types.h"
@@ -17,7 +18,9 @@ using abap::SqlCondition;
 using abap::SqlValue;
 using abap::SystemFailure;
 
-const DictField& FindColumn(const DictStructure& table, const std::string& name) {
+const DictField& FindColumn(const DictStructure& table, const std::string& rawName) {
+  std::string name;
+  for (char c : rawName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const DictField& f : table.fields) {
     if (f.name == name) return f;
   }

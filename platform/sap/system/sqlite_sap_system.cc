@@ -52,6 +52,10 @@ class SqliteSapSystem : public SapSystem {
       PasswordHash stored;
       if (users.Step()) stored = {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
       // An unknown user and a wrong password look the same from outside.
+      if (stored.iterations == 0) {
+        // Hash anyway, so that an unknown user takes as long as a wrong password.
+        stored = {std::string(16, '\0'), kPasswordIterations, std::string(32, '\0')};
+      }
       if (!VerifyPassword(password, stored)) {
         refusal = {"RFC_ERROR_LOGON_FAILURE", "Name or password is incorrect; please repeat the logon"};
         return false;
@@ -77,7 +81,9 @@ class SqliteSapSystem : public SapSystem {
     }
   }
 
-  std::optional<DictStructure> LookupStructure(const std::string& name) override {
+  std::optional<DictStructure> LookupStructure(const std::string& rawName) override {
+    // Dictionary names are upper case; programs may write them in any case.
+    std::string name = Upper(TrimRight(rawName));
     auto cached = structures_.find(name);
     if (cached != structures_.end()) return cached->second;
     std::optional<DictStructure> s = Guard([&] { return ReadStructure(db_, name); });

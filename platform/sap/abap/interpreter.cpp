@@ -1,0 +1,655 @@
+// Running forms: slots, data references and the processing statements.
+#include "abap/interpreter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "abap/compare.h"
+#include "abap/errors.h"
+
+namespace abap {
+namespace {
+
+int SyIndexOf(const Value& sy, const char* name) { return FindComponent(sy.Ty(), name); }
+
+bool IsFixedText(Kind k) { return k == Kind::C || k == Kind::N || k == Kind::D || k == Kind::T; }
+
+}  // namespace
+
+Interpreter::Interpreter(const Program& program, const Session& session, SystemServices* services,
+                         const RunLimits& limits)
+    : program_(program), session_(session), services_(services), limits_(limits) {
+  globals_.reserve(program.globals.size());
+  for (const Var* v : program.globals) globals_.push_back(MakeSlot(*v));
+  for (const auto& [name, form] : program.forms) {
+    std::vector<Slot>& st = statics_[form.get()];
+    for (const Var* v : form->staticVars) st.push_back(MakeSlot(*v));
+  }
+  sy_ = globals_[static_cast<size_t>(program.sy->slot)].value.p;
+  auto setText = [&](const char* f, const std::string& t) {
+    int i = SyIndexOf(*sy_, f);
+    if (i >= 0) SetCharView(sy_->fields[static_cast<size_t>(i)], t);
+  };
+  setText("LANGU", session.language);
+  setText("MANDT", session.client);
+  setText("UNAME", session.user);
+  setText("REPID", "GENERATED");
+  setText("SYSID", "R3S");
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  gmtime_s(&tm, &now);
+#else
+  gmtime_r(&now, &tm);
+#endif
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  setText("DATUM", buf);
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+  setText("UZEIT", buf);
+}
+
+Slot Interpreter::MakeSlot(const Var& v) {
+  Slot s;
+  if (v.fieldSymbol || !v.type) return s;
+  auto val = v.start ? std::make_shared<Value>(*v.start) : std::make_shared<Value>(v.type);
+  s.value = Ref{val, val.get()};
+  if (v.hasHeader && v.type->kind == Kind::Table && v.type->line) {
+    auto h = std::make_shared<Value>(v.type->line);
+    s.header = Ref{h, h.get()};
+  }
+  return s;
+}
+
+void Interpreter::SetSy(const char* field, long long v) {
+  int i = SyIndexOf(*sy_, field);
+  if (i >= 0) sy_->fields[static_cast<size_t>(i)].integer = v;
+}
+
+long long Interpreter::GetSyIndex() {
+  int i = SyIndexOf(*sy_, "INDEX");
+  return sy_->fields[static_cast<size_t>(i)].integer;
+}
+
+void Interpreter::Step() {
+  if (++steps_ > limits_.maxStatements) {
+    ThrowRuntime("TIME_OUT", "the program ran more than " + std::to_string(limits_.maxStatements) +
+                                 " statements and was stopped");
+  }
+}
+
+void Interpreter::CheckTableSize(const Value& table) {
+  if (table.rows.empty()) return;
+  long long per = static_cast<long long>(table.rows.back()->Footprint()) + 16;
+  if (per * static_cast<long long>(table.rows.size()) > limits_.maxTableBytes) {
+    ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "an internal table grew beyond " +
+                                                   std::to_string(limits_.maxTableBytes) + " bytes");
+  }
+}
+
+void Interpreter::RunForm(const std::string& name, const Ref& table, const Ref& header) {
+  auto it = program_.forms.find(name);
+  if (it == program_.forms.end()) ThrowRuntime("PERFORM_NOT_FOUND", "the program has no form " + name);
+  const Form& f = *it->second;
+  if (f.tables.size() != 1 || !f.usings.empty() || !f.changings.empty()) {
+    ThrowRuntime("PERFORM_PARAMETER_MISSING", "form " + name + " must have exactly one TABLES parameter");
+  }
+  const Var& formal = *f.tables[0].var;
+  if (formal.type && formal.type->line && !SameShape(*formal.type->line, *table.p->type->line)) {
+    ThrowRuntime("PERFORM_TABLES_NOT_COMPATIBLE", "the table passed to " + name + " does not match its line type");
+  }
+  std::vector<Slot> params(1);
+  params[0].value = table;
+  params[0].header = header;
+  Call(f, std::move(params));
+}
+
+void Interpreter::Call(const Form& form, std::vector<Slot> params) {
+  if (depth_ >= limits_.maxCallDepth) {
+    ThrowRuntime("STACK_OVERFLOW", "PERFORM nested deeper than " + std::to_string(limits_.maxCallDepth) + " calls");
+  }
+  std::vector<Slot> frame(form.frameVars.size());
+  size_t np = params.size();
+  for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
+  for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
+  std::vector<Slot>* saved = frame_;
+  frame_ = &frame;
+  ++depth_;
+  struct Restore {
+    Interpreter* self;
+    std::vector<Slot>* saved;
+    ~Restore() {
+      self->frame_ = saved;
+      --self->depth_;
+    }
+  } restore{this, saved};
+  ExecBlock(form.body);
+}
+
+Slot& Interpreter::SlotOf(const Var& v) {
+  switch (v.storage) {
+    case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
+    case Storage::Static: return statics_[v.owner][static_cast<size_t>(v.slot)];
+    case Storage::Frame: break;
+  }
+  if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) {
+    ThrowRuntime("INTERNAL", "local " + v.name + " used outside its form");
+  }
+  return (*frame_)[static_cast<size_t>(v.slot)];
+}
+
+Ref Interpreter::Resolve(const DataRef& r) {
+  Slot& s = SlotOf(*r.var);
+  Ref base;
+  if (r.var->fieldSymbol) {
+    base = s.value;
+    if (!base.p) ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + r.var->name + " is not assigned");
+  } else if (r.wantTable || !s.header.p) {
+    base = s.value;
+  } else {
+    base = s.header;
+  }
+  if (!base.p) ThrowRuntime("INTERNAL", r.var->name + " has no storage");
+  Value* p = base.p;
+  for (int idx : r.path) {
+    if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) {
+      ThrowRuntime("STRUCTURE_MISMATCH", r.var->name + " does not have the structure its declaration promised");
+    }
+    p = &p->fields[static_cast<size_t>(idx)];
+  }
+  return Ref{base.owner, p};
+}
+
+Value* Interpreter::ResolveTable(const DataRef& r) {
+  DataRef copy;
+  copy.var = r.var;
+  copy.wantTable = true;
+  copy.line = r.line;
+  Ref t = Resolve(r.wantTable ? r : copy);
+  if (t.p->kind() != Kind::Table) ThrowRuntime("ITAB_ILLEGAL_REFERENCE", r.var->name + " is not an internal table");
+  if (!t.p->type->line) ThrowRuntime("ITAB_ILLEGAL_REFERENCE", r.var->name + " has no line type");
+  return t.p;
+}
+
+void Interpreter::SubfieldBounds(const DataRef& r, const Value& base, size_t& off, size_t& len) {
+  Kind k = base.kind();
+  if (!(IsCharLike(k) || k == Kind::X || k == Kind::XString || (k == Kind::Struct && IsFlatCharLike(base.Ty())))) {
+    ThrowRuntime("OFFSET_NOT_ALLOWED", "offset/length is not possible for a " + KindName(base.Ty()));
+  }
+  long long total = k == Kind::Struct ? CharViewLength(base.Ty()) : static_cast<long long>(base.text.size());
+  long long o = r.offset ? EvalInt(*r.offset) : 0;
+  if (o < 0 || o > total || (!r.length && o >= total && total > 0)) {
+    ThrowRuntime("DATA_OFFSET_TOO_LARGE", "offset " + std::to_string(o) + " is outside the field of length " +
+                                              std::to_string(total));
+  }
+  long long l = r.length ? EvalInt(*r.length) : total - o;
+  if (l < 0 || o + l > total || (r.length && l == 0 && IsFixedText(k))) {
+    ThrowRuntime("DATA_OFFSET_LENGTH_TOO_LARGE", "offset " + std::to_string(o) + " and length " +
+                                                     std::to_string(l) + " exceed the field of length " +
+                                                     std::to_string(total));
+  }
+  off = static_cast<size_t>(o);
+  len = static_cast<size_t>(l);
+}
+
+Value Interpreter::Read(const DataRef& r) {
+  Ref ref = Resolve(r);
+  if (!r.hasOffset) return *ref.p;
+  size_t off = 0, len = 0;
+  SubfieldBounds(r, *ref.p, off, len);
+  Kind k = ref.p->kind();
+  std::string text = k == Kind::Struct ? CharView(*ref.p) : ref.p->text;
+  std::string part = text.substr(off, len);
+  if (k == Kind::String || k == Kind::XString) {
+    Value v(MakeElementary(k));
+    v.text = part;
+    return v;
+  }
+  Kind sub = k == Kind::D || k == Kind::T ? Kind::N : (k == Kind::Struct ? Kind::C : k);
+  Value v(MakeElementary(sub, static_cast<int>(std::max<size_t>(len, 1))));
+  v.text = part.empty() ? v.text : part;
+  return v;
+}
+
+void Interpreter::Write(const DataRef& r, const Value& v) {
+  Ref ref = Resolve(r);
+  if (!r.hasOffset) {
+    Move(v, *ref.p);
+    return;
+  }
+  size_t off = 0, len = 0;
+  SubfieldBounds(r, *ref.p, off, len);
+  Kind k = ref.p->kind();
+  Kind sub = k == Kind::D || k == Kind::T ? Kind::N : (k == Kind::Struct ? Kind::C : k);
+  if (k == Kind::String || k == Kind::XString) sub = k == Kind::String ? Kind::C : Kind::X;
+  if (len == 0) return;
+  Value part(MakeElementary(sub, static_cast<int>(len)));
+  Move(v, part);
+  if (k == Kind::Struct) {
+    std::string text = CharView(*ref.p);
+    text.replace(off, len, part.text);
+    SetCharView(*ref.p, text);
+  } else {
+    ref.p->text.replace(off, len, part.text);
+  }
+}
+
+void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* truncated) {
+  Ref ref = Resolve(r);
+  if (truncated) {
+    const Value& t = *ref.p;
+    size_t cap = t.kind() == Kind::String ? text.size()
+                 : t.kind() == Kind::Struct ? static_cast<size_t>(CharViewLength(t.Ty()))
+                                            : static_cast<size_t>(t.type->length);
+    if (r.hasOffset) {
+      size_t off = 0, len = 0;
+      SubfieldBounds(r, t, off, len);
+      cap = len;
+    }
+    *truncated = text.size() > cap;
+  }
+  if (text.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
+  Write(r, StringValue(text));
+}
+
+// ---- statements
+
+Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  for (const auto& s : block) {
+    Flow f = Exec(*s);
+    if (f != Flow::Normal) return f;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::Exec(const Stmt& s) {
+  Step();
+  try {
+    return ExecStmt(s);
+  } catch (RuntimeError& e) {
+    if (e.line == 0) e.line = s.line;
+    throw;
+  } catch (RaisedException& e) {
+    if (e.line == 0) e.line = s.line;
+    throw;
+  } catch (const SystemFailure& f) {
+    throw RuntimeError{"SYSTEM_FAILURE", f.message, s.line};
+  }
+}
+
+Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
+  switch (st.kind) {
+    case StmtKind::Assign: {
+      const auto& s = static_cast<const AssignStmt&>(st);
+      if (IsArithmetic(*s.value)) {
+        Ref target = Resolve(s.target);
+        CalcKind k = std::max(KindOf(*s.value), IsElementary(target.p->kind()) ? OperandCalcKind(target.p->Ty())
+                                                                               : CalcKind::I);
+        Value result = NumberValue(EvalNumber(*s.value, k));
+        Write(s.target, result);
+      } else {
+        std::optional<Value> tmp;
+        const Value& v = Operand(*s.value, tmp);
+        if (&v == Resolve(s.target).p && !s.target.hasOffset) return Flow::Normal;
+        Value copy = v;
+        Write(s.target, copy);
+      }
+      return Flow::Normal;
+    }
+    case StmtKind::Clear: {
+      const auto& s = static_cast<const ClearStmt&>(st);
+      Ref r = Resolve(s.target);
+      if (s.target.hasOffset) {
+        Value blank(MakeElementary(Kind::C));
+        Write(s.target, blank);
+      } else {
+        r.p->Clear();
+      }
+      return Flow::Normal;
+    }
+    case StmtKind::Refresh: {
+      const auto& s = static_cast<const RefreshStmt&>(st);
+      ResolveTable(s.table)->rows.clear();
+      return Flow::Normal;
+    }
+    case StmtKind::If: {
+      const auto& s = static_cast<const IfStmt&>(st);
+      for (const auto& [cond, body] : s.branches) {
+        if (Test(*cond)) return ExecBlock(body);
+      }
+      return ExecBlock(s.otherwise);
+    }
+    case StmtKind::Do: {
+      const auto& s = static_cast<const DoStmt&>(st);
+      long long times = s.times ? EvalInt(*s.times) : -1;
+      long long saved = GetSyIndex();
+      for (long long i = 1; times < 0 || i <= times; ++i) {
+        Step();
+        SetSy("INDEX", i);
+        Flow f = ExecBlock(s.body);
+        if (f == Flow::Exit) break;
+      }
+      SetSy("INDEX", saved);
+      return Flow::Normal;
+    }
+    case StmtKind::While: {
+      const auto& s = static_cast<const WhileStmt&>(st);
+      long long saved = GetSyIndex();
+      for (long long i = 1;; ++i) {
+        Step();
+        SetSy("INDEX", i);
+        if (!Test(*s.cond)) break;
+        Flow f = ExecBlock(s.body);
+        if (f == Flow::Exit) break;
+      }
+      SetSy("INDEX", saved);
+      return Flow::Normal;
+    }
+    case StmtKind::Loop: return ExecLoop(static_cast<const LoopStmt&>(st));
+    case StmtKind::Exit: return Flow::Exit;
+    case StmtKind::Continue: return Flow::Continue;
+    case StmtKind::Check: {
+      const auto& s = static_cast<const CheckStmt&>(st);
+      return Test(*s.cond) ? Flow::Normal : Flow::Continue;
+    }
+    case StmtKind::Perform: ExecPerform(static_cast<const PerformStmt&>(st)); return Flow::Normal;
+    case StmtKind::Shift: ExecShift(static_cast<const ShiftStmt&>(st)); return Flow::Normal;
+    case StmtKind::Concatenate: ExecConcatenate(static_cast<const ConcatenateStmt&>(st)); return Flow::Normal;
+    case StmtKind::DescribeField: {
+      const auto& s = static_cast<const DescribeFieldStmt&>(st);
+      Ref f = Resolve(s.field);
+      if (s.hasLength) Write(s.length, IntegerValue(DescribeLength(f.p->Ty())));
+      if (s.hasType) Write(s.type, TextLiteral(std::string(1, DescribeType(f.p->Ty()))));
+      if (s.hasDecimals) Write(s.decimals, IntegerValue(f.p->Ty().decimals));
+      return Flow::Normal;
+    }
+    case StmtKind::DescribeTable: {
+      const auto& s = static_cast<const DescribeTableStmt&>(st);
+      Value* t = ResolveTable(s.table);
+      long long n = static_cast<long long>(t->rows.size());
+      SetSy("TFILL", n);
+      if (s.hasLines) Write(s.lines, IntegerValue(n));
+      return Flow::Normal;
+    }
+    case StmtKind::Append: ExecAppend(static_cast<const AppendStmt&>(st)); return Flow::Normal;
+    case StmtKind::Insert: ExecInsert(static_cast<const InsertStmt&>(st)); return Flow::Normal;
+    case StmtKind::AssignFs: ExecAssignFs(static_cast<const AssignFsStmt&>(st)); return Flow::Normal;
+    case StmtKind::Raise: {
+      const auto& s = static_cast<const RaiseStmt&>(st);
+      throw RaisedException{s.name, s.line};
+    }
+    case StmtKind::Condense: {
+      const auto& s = static_cast<const CondenseStmt&>(st);
+      std::string text = Read(s.target).text, out;
+      bool blank = false;
+      for (char c : text) {
+        if (c == ' ') {
+          blank = true;
+          continue;
+        }
+        if (blank && !out.empty() && !s.noGaps) out.push_back(' ');
+        blank = false;
+        out.push_back(c);
+      }
+      WriteText(s.target, out);
+      return Flow::Normal;
+    }
+    case StmtKind::Translate: {
+      const auto& s = static_cast<const TranslateStmt&>(st);
+      std::string text = Read(s.target).text;
+      for (char& c : text) {
+        c = static_cast<char>(s.toUpper ? std::toupper(static_cast<unsigned char>(c))
+                                        : std::tolower(static_cast<unsigned char>(c)));
+      }
+      WriteText(s.target, text);
+      return Flow::Normal;
+    }
+    case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(st));
+    case StmtKind::CallFunction: ExecCallFunction(static_cast<const CallFunctionStmt&>(st)); return Flow::Normal;
+    case StmtKind::AuthorityCheck: ExecAuthorityCheck(static_cast<const AuthorityCheckStmt&>(st)); return Flow::Normal;
+    case StmtKind::CallKernel: ExecCallKernel(static_cast<const CallKernelStmt&>(st)); return Flow::Normal;
+    case StmtKind::Import: ExecImport(static_cast<const ImportStmt&>(st)); return Flow::Normal;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
+  Value* table = ResolveTable(s.table);
+  long long from = s.from ? EvalInt(*s.from) : 1;
+  long long to = s.to ? EvalInt(*s.to) : -1;
+  if (from < 1) from = 1;
+  int tabix = SyIndexOf(*sy_, "TABIX");
+  long long saved = sy_->fields[static_cast<size_t>(tabix)].integer;
+  bool any = false;
+  for (size_t i = static_cast<size_t>(from - 1); i < table->rows.size(); ++i) {
+    if (to >= 0 && static_cast<long long>(i) >= to) break;
+    Step();
+    std::shared_ptr<Value> row = table->rows[i];
+    if (s.where) {
+      const Value* outer = whereRow_;
+      whereRow_ = row.get();
+      bool pass = false;
+      try {
+        pass = Test(*s.where);
+      } catch (...) {
+        whereRow_ = outer;
+        throw;
+      }
+      whereRow_ = outer;
+      if (!pass) continue;
+    }
+    any = true;
+    sy_->fields[static_cast<size_t>(tabix)].integer = static_cast<long long>(i) + 1;
+    if (s.assigning) {
+      SlotOf(*s.assigning).value = Ref{row, row.get()};
+    } else if (s.hasInto) {
+      Write(s.into, *row);
+    }
+    Flow f = ExecBlock(s.body);
+    if (f == Flow::Exit) break;
+    table = ResolveTable(s.table);  // the body may have replaced the table
+  }
+  sy_->fields[static_cast<size_t>(tabix)].integer = saved;
+  SetSy("SUBRC", any ? 0 : 4);
+  return Flow::Normal;
+}
+
+void Interpreter::ExecPerform(const PerformStmt& s) {
+  const Form& f = *s.target;
+  std::vector<Slot> params;
+  for (size_t i = 0; i < s.tables.size(); ++i) {
+    const DataRef& a = s.tables[i];
+    Value* table = ResolveTable(a);
+    Slot& actual = SlotOf(*a.var);
+    Slot p;
+    Ref tref = Resolve(a);
+    p.value = Ref{tref.owner, table};
+    const Var& formal = *f.tables[i].var;
+    if (formal.type && formal.type->line && !SameShape(*formal.type->line, *table->type->line)) {
+      ThrowRuntime("PERFORM_TABLES_NOT_COMPATIBLE", "the table " + a.var->name + " does not have the line type of " +
+                                                        f.name + "'s parameter " + formal.name);
+    }
+    if (actual.header.p && a.path.empty()) {
+      p.header = actual.header;
+    } else {
+      auto h = std::make_shared<Value>(table->type->line);
+      p.header = Ref{h, h.get()};
+    }
+    params.push_back(std::move(p));
+  }
+  auto bind = [&](const ExprPtr& e, const Param& formal) {
+    Slot p;
+    const Var& fv = *formal.var;
+    if (e->kind == ExprKind::Ref && !e->ref.hasOffset && !formal.byValue) {
+      p.value = Resolve(e->ref);
+      const Slot& actual = SlotOf(*e->ref.var);
+      if (e->ref.wantTable && actual.header.p) p.header = actual.header;
+    } else {
+      std::optional<Value> tmp;
+      const Value& v = Operand(*e, tmp);
+      auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
+      if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
+      p.value = Ref{copy, copy.get()};
+    }
+    if (fv.type && !SameShape(*fv.type, p.value.p->Ty())) {
+      ThrowRuntime("PERFORM_PARAMETER_TYPE_CONFLICT", "the actual parameter for " + fv.name + " of " + f.name +
+                                                          " does not have its type");
+    }
+    params.push_back(std::move(p));
+  };
+  for (size_t i = 0; i < s.usings.size(); ++i) bind(s.usings[i], f.usings[i]);
+  for (size_t i = 0; i < s.changings.size(); ++i) bind(s.changings[i], f.changings[i]);
+  Call(f, std::move(params));
+}
+
+void Interpreter::ExecShift(const ShiftStmt& s) {
+  Value cur = Read(s.target);
+  bool fixed = cur.kind() != Kind::String;
+  std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.text;
+  size_t n = text.size();
+  char fill = cur.kind() == Kind::X ? '\0' : ' ';
+  if (s.deleting) {
+    std::string mask = EvalText(*s.deleting);
+    if (mask.empty()) mask = " ";
+    if (s.leading) {
+      size_t k = 0;
+      while (k < n && mask.find(text[k]) != std::string::npos) ++k;
+      text = text.substr(k) + (fixed ? std::string(k, fill) : std::string());
+    } else {
+      size_t k = n;
+      while (k > 0 && mask.find(text[k - 1]) != std::string::npos) --k;
+      text = (fixed ? std::string(n - k, fill) : std::string()) + text.substr(0, k);
+    }
+    WriteText(s.target, text);
+    return;
+  }
+  long long places = 1;
+  if (s.places) places = EvalInt(*s.places);
+  if (s.upTo) {
+    std::string needle = EvalText(*s.upTo);
+    size_t at = text.find(needle);
+    if (at == std::string::npos) {
+      SetSy("SUBRC", 4);
+      return;
+    }
+    places = s.right ? static_cast<long long>(n - (at + needle.size())) : static_cast<long long>(at);
+  }
+  SetSy("SUBRC", 0);
+  if (places <= 0) return;
+  size_t k = static_cast<size_t>(std::min<long long>(places, static_cast<long long>(n)));
+  if (s.circular) {
+    if (n == 0) return;
+    k %= n;
+    if (s.right) std::rotate(text.begin(), text.end() - static_cast<long>(k), text.end());
+    else std::rotate(text.begin(), text.begin() + static_cast<long>(k), text.end());
+  } else if (s.right) {
+    text = std::string(k, fill) + text.substr(0, n - k);
+  } else {
+    text = text.substr(k) + (fixed ? std::string(k, fill) : std::string());
+  }
+  if (cur.kind() == Kind::X) {
+    Ref r = Resolve(s.target);
+    if (!s.target.hasOffset) {
+      r.p->text = text;
+      return;
+    }
+  }
+  WriteText(s.target, text);
+}
+
+void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
+  auto textOf = [&](const Expr& e, bool trim) {
+    std::optional<Value> tmp;
+    const Value& v = Operand(e, tmp);
+    Kind k = v.kind();
+    std::string t;
+    if (k == Kind::Struct && IsFlatCharLike(v.Ty())) t = CharView(v);
+    else if (IsCharLike(k)) t = v.text;
+    else ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
+    return trim && k != Kind::String ? RightTrimmed(t) : t;
+  };
+  std::string sep = s.separator ? textOf(*s.separator, false) : std::string();
+  std::string out;
+  for (size_t i = 0; i < s.parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += textOf(*s.parts[i], !s.respectingBlanks);
+    if (out.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
+  }
+  bool truncated = false;
+  WriteText(s.target, out, &truncated);
+  SetSy("SUBRC", truncated ? 4 : 0);
+}
+
+void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
+  Slot& fs = SlotOf(*s.fieldSymbol);
+  if (!s.component) {
+    if (s.source.hasOffset) ThrowRuntime("ASSIGN_OFFSET_NOT_SUPPORTED", "ASSIGN with offset/length is not supported");
+    fs.value = Resolve(s.source);
+    SetSy("SUBRC", 0);
+    return;
+  }
+  Ref st = Resolve(s.source);
+  std::optional<Value> tmp;
+  const Value& comp = Operand(*s.componentExpr, tmp);
+  long long index = -1;
+  if (comp.kind() == Kind::C || comp.kind() == Kind::String) {
+    std::string name = RightTrimmed(comp.text);
+    size_t b = name.find_first_not_of(' ');
+    name = b == std::string::npos ? std::string() : name.substr(b);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int i = st.p->kind() == Kind::Struct ? FindComponent(st.p->Ty(), name) : -1;
+    index = i >= 0 ? i + 1 : -1;
+  } else {
+    Value iv(MakeElementary(Kind::I));
+    Move(comp, iv);
+    index = iv.integer;
+  }
+  if (st.p->kind() != Kind::Struct || index < 1 || static_cast<size_t>(index) > st.p->fields.size()) {
+    SetSy("SUBRC", 4);
+    return;
+  }
+  fs.value = Ref{st.owner, &st.p->fields[static_cast<size_t>(index - 1)]};
+  SetSy("SUBRC", 0);
+}
+
+void Interpreter::ExecAppend(const AppendStmt& s) {
+  Value* table = ResolveTable(s.table);
+  auto row = std::make_shared<Value>(table->type->line);
+  if (s.source) {
+    std::optional<Value> tmp;
+    Move(Operand(*s.source, tmp), *row);
+  } else if (!s.initialLine) {
+    Slot& slot = SlotOf(*s.table.var);
+    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", s.table.var->name + " has no header line");
+    Move(*slot.header.p, *row);
+  }
+  table->rows.push_back(std::move(row));
+  CheckTableSize(*table);
+  SetSy("TABIX", static_cast<long long>(table->rows.size()));
+}
+
+void Interpreter::ExecInsert(const InsertStmt& s) {
+  Value* table = ResolveTable(s.table);
+  auto row = std::make_shared<Value>(table->type->line);
+  if (s.source) {
+    std::optional<Value> tmp;
+    Move(Operand(*s.source, tmp), *row);
+  } else {
+    Slot& slot = SlotOf(*s.table.var);
+    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", s.table.var->name + " has no header line");
+    Move(*slot.header.p, *row);
+  }
+  long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
+  if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
+  if (idx > static_cast<long long>(table->rows.size()) + 1) {
+    SetSy("SUBRC", 4);
+    return;
+  }
+  table->rows.insert(table->rows.begin() + (idx - 1), std::move(row));
+  CheckTableSize(*table);
+  SetSy("TABIX", idx);
+  SetSy("SUBRC", 0);
+}
+
+}  // namespace abap

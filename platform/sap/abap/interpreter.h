@@ -1,0 +1,108 @@
+// The interpreter: runs a compiled Program's forms with ABAP's semantics.
+// Data objects live in slots: one per global, per static of a form, and per
+// parameter, local and field symbol of a running form.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "abap/conversion.h"
+#include "abap/getdata_runner.h"
+#include "abap/program.h"
+#include "abap/statements.h"
+#include "abap/system_services.h"
+
+namespace abap {
+
+// A data object or part of one; owner keeps the storage alive (a field
+// symbol may point into a table row that the table later drops).
+struct Ref {
+  std::shared_ptr<Value> owner;
+  Value* p = nullptr;
+};
+
+struct Slot {
+  Ref value;   // the data object, or the table of a table with header line
+  Ref header;  // the header line, when there is one
+};
+
+class Interpreter {
+ public:
+  Interpreter(const Program& program, const Session& session, SystemServices* services, const RunLimits& limits);
+
+  // Runs the form with table (and its header line) as its TABLES parameter.
+  void RunForm(const std::string& name, const Ref& table, const Ref& header);
+
+ private:
+  enum class Flow { Normal, Exit, Continue };
+
+  Flow ExecBlock(const Block& block);
+  Flow Exec(const Stmt& s);
+  Flow ExecStmt(const Stmt& s);
+  void Step();
+  void Call(const Form& form, std::vector<Slot> params);
+
+  // data access (interpreter.cpp)
+  Slot& SlotOf(const Var& v);
+  Ref Resolve(const DataRef& r);
+  Value* ResolveTable(const DataRef& r);
+  Value Read(const DataRef& r);
+  void Write(const DataRef& r, const Value& v);
+  void WriteText(const DataRef& r, const std::string& text, bool* truncated = nullptr);
+  void SubfieldBounds(const DataRef& r, const Value& base, size_t& off, size_t& len);
+  Slot MakeSlot(const Var& v);
+  void CheckTableSize(const Value& table);
+  void SetSy(const char* field, long long v);
+  long long GetSyIndex();
+
+  // expressions and conditions (interpreter_expr.cpp)
+  Value Eval(const Expr& e);
+  const Value& Operand(const Expr& e, std::optional<Value>& tmp);
+  CalcKind KindOf(const Expr& e);
+  Number EvalNumber(const Expr& e, CalcKind kind);
+  bool Test(const Cond& c);
+  bool IsArithmetic(const Expr& e) const;
+  long long EvalInt(const Expr& e);
+  std::string EvalText(const Expr& e);
+
+  // statements (interpreter.cpp)
+  Flow ExecLoop(const LoopStmt& s);
+  void ExecPerform(const PerformStmt& s);
+  void ExecShift(const ShiftStmt& s);
+  void ExecConcatenate(const ConcatenateStmt& s);
+  void ExecAssignFs(const AssignFsStmt& s);
+  void ExecAppend(const AppendStmt& s);
+  void ExecInsert(const InsertStmt& s);
+
+  // database statements (interpreter_sql.cpp)
+  Flow ExecSelect(const SelectStmt& s);
+  void ExecCallFunction(const CallFunctionStmt& s);
+  void ExecAuthorityCheck(const AuthorityCheckStmt& s);
+  void ExecCallKernel(const CallKernelStmt& s);
+  void ExecImport(const ImportStmt& s);
+  SqlCondition BuildCondition(const SqlCond& c);
+  SystemServices& Services(const char* what);
+
+  const Program& program_;
+  Session session_;
+  SystemServices* services_;
+  RunLimits limits_;
+  std::vector<Slot> globals_;
+  std::map<const Form*, std::vector<Slot>> statics_;
+  std::vector<Slot>* frame_ = nullptr;
+  const Value* whereRow_ = nullptr;
+  Value* sy_ = nullptr;
+  long long steps_ = 0;
+  int depth_ = 0;
+};
+
+// SqlValue of a data object as it crosses to the system: character fields
+// without trailing blanks, integers, decimals as text, floats, bytes as hex.
+SqlValue ToSqlValue(const Value& v);
+// Moves a SqlValue into a data object with ABAP's conversion rules.
+void FromSqlValue(const SqlValue& s, Value& target);
+
+}  // namespace abap

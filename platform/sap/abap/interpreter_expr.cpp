@@ -1,0 +1,337 @@
+// Evaluation of expressions and logical conditions.
+#include <cmath>
+#include <limits>
+
+#include "abap/compare.h"
+#include "abap/errors.h"
+#include "abap/interpreter.h"
+
+namespace abap {
+namespace {
+
+long long CheckedInt(long long v, const char* what) {
+  if (v < -2147483648LL || v > 2147483647LL) {
+    ThrowRuntime("COMPUTE_INT_PLUS_OVERFLOW", std::string("integer overflow in ") + what);
+  }
+  return v;
+}
+
+bool Contains(const std::string& set, char c) { return set.find(c) != std::string::npos; }
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool Interpreter::IsArithmetic(const Expr& e) const {
+  return e.kind == ExprKind::Binary || e.kind == ExprKind::Negate || e.kind == ExprKind::Function;
+}
+
+const Value& Interpreter::Operand(const Expr& e, std::optional<Value>& tmp) {
+  switch (e.kind) {
+    case ExprKind::Literal: return *e.literal;
+    case ExprKind::Ref:
+      if (!e.ref.hasOffset) return *Resolve(e.ref).p;
+      tmp.emplace(Read(e.ref));
+      return *tmp;
+    case ExprKind::RowComponent: {
+      if (!whereRow_) ThrowRuntime("INTERNAL", "a table component outside LOOP ... WHERE");
+      const Value* p = whereRow_;
+      for (int idx : e.rowPath) {
+        if (p->kind() != Kind::Struct || static_cast<size_t>(idx) >= p->fields.size()) {
+          ThrowRuntime("STRUCTURE_MISMATCH", "the table line does not have the expected structure");
+        }
+        p = &p->fields[static_cast<size_t>(idx)];
+      }
+      return *p;
+    }
+    default:
+      tmp.emplace(Eval(e));
+      return *tmp;
+  }
+}
+
+Value Interpreter::Eval(const Expr& e) {
+  if (!IsArithmetic(e)) {
+    std::optional<Value> tmp;
+    const Value& v = Operand(e, tmp);
+    return tmp ? std::move(*tmp) : v;
+  }
+  return NumberValue(EvalNumber(e, KindOf(e)));
+}
+
+CalcKind Interpreter::KindOf(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Literal: return OperandCalcKind(e.literal->Ty());
+    case ExprKind::Ref: {
+      std::optional<Value> tmp;
+      const Value& v = Operand(e, tmp);
+      if (!IsElementary(v.kind())) {
+        ThrowRuntime("OBJECTS_NOT_NUMERIC", "a " + KindName(v.Ty()) + " cannot be used in a calculation");
+      }
+      return OperandCalcKind(v.Ty());
+    }
+    case ExprKind::RowComponent: return e.rowType ? OperandCalcKind(*e.rowType) : CalcKind::P;
+    case ExprKind::Negate: return KindOf(*e.args[0]);
+    case ExprKind::Binary:
+      if (e.op == "**") return CalcKind::F;
+      return std::max(KindOf(*e.args[0]), KindOf(*e.args[1]));
+    case ExprKind::Function:
+      if (e.op == "STRLEN" || e.op == "LINES" || e.op == "XSTRLEN") return CalcKind::I;
+      return KindOf(*e.args[0]);
+  }
+  return CalcKind::I;
+}
+
+Number Interpreter::EvalNumber(const Expr& e, CalcKind k) {
+  Number r;
+  r.kind = k;
+  switch (e.kind) {
+    case ExprKind::Literal: case ExprKind::Ref: case ExprKind::RowComponent: {
+      std::optional<Value> tmp;
+      return ToNumber(Operand(e, tmp), k);
+    }
+    case ExprKind::Negate: {
+      Number a = EvalNumber(*e.args[0], k);
+      if (k == CalcKind::I) r.i = CheckedInt(-a.i, "negation");
+      else if (k == CalcKind::P) r.p = a.p.Negated();
+      else r.f = -a.f;
+      return r;
+    }
+    case ExprKind::Function: {
+      if (e.op == "STRLEN" || e.op == "XSTRLEN") {
+        std::optional<Value> tmp;
+        const Value& v = Operand(*e.args[0], tmp);
+        long long n = 0;
+        if (v.kind() == Kind::String || v.kind() == Kind::XString || v.kind() == Kind::X) {
+          n = static_cast<long long>(v.text.size());
+        } else if (IsCharLike(v.kind())) {
+          n = static_cast<long long>(RightTrimmed(v.text).size());
+        } else if (v.kind() == Kind::Struct && IsFlatCharLike(v.Ty())) {
+          n = static_cast<long long>(RightTrimmed(CharView(v)).size());
+        } else {
+          ThrowRuntime("OBJECTS_NOT_CHARLIKE", "STRLEN needs a character-like argument, not a " + KindName(v.Ty()));
+        }
+        Value iv = IntegerValue(n);
+        return ToNumber(iv, k);
+      }
+      if (e.op == "LINES") {
+        Value* t = ResolveTable(e.args[0]->ref);
+        Value iv = IntegerValue(static_cast<long long>(t->rows.size()));
+        return ToNumber(iv, k);
+      }
+      Number a = EvalNumber(*e.args[0], k);
+      if (k == CalcKind::I) {
+        if (e.op == "ABS") r.i = CheckedInt(a.i < 0 ? -a.i : a.i, "ABS");
+        else if (e.op == "SIGN") r.i = a.i > 0 ? 1 : (a.i < 0 ? -1 : 0);
+        else if (e.op == "FRAC") r.i = 0;
+        else r.i = a.i;
+      } else if (k == CalcKind::F) {
+        if (e.op == "ABS") r.f = std::fabs(a.f);
+        else if (e.op == "SIGN") r.f = a.f > 0 ? 1 : (a.f < 0 ? -1 : 0);
+        else if (e.op == "CEIL") r.f = std::ceil(a.f);
+        else if (e.op == "FLOOR") r.f = std::floor(a.f);
+        else if (e.op == "TRUNC") r.f = std::trunc(a.f);
+        else r.f = a.f - std::trunc(a.f);
+      } else {
+        Decimal t = Decimal::FromInteger(0);
+        long long whole = 0;
+        Decimal truncated;
+        Decimal one = Decimal::FromInteger(1);
+        Decimal q, rem;
+        Decimal::DivMod(a.p.Abs(), one, q, rem);
+        truncated = a.p.Negative() ? q.Negated() : q;
+        (void)whole;
+        (void)t;
+        if (e.op == "ABS") r.p = a.p.Abs();
+        else if (e.op == "SIGN") r.p = Decimal::FromInteger(a.p.IsZero() ? 0 : (a.p.Negative() ? -1 : 1));
+        else if (e.op == "TRUNC") r.p = truncated;
+        else if (e.op == "FRAC") r.p = a.p - truncated;
+        else if (e.op == "CEIL") r.p = (Compare(truncated, a.p) < 0) ? truncated + one : truncated;
+        else r.p = (Compare(truncated, a.p) > 0) ? truncated - one : truncated;
+      }
+      return r;
+    }
+    case ExprKind::Binary: break;
+  }
+  Number a = EvalNumber(*e.args[0], k);
+  Number b = EvalNumber(*e.args[1], k);
+  const std::string& op = e.op;
+  switch (k) {
+    case CalcKind::I:
+      if (op == "+") r.i = CheckedInt(a.i + b.i, "an addition");
+      else if (op == "-") r.i = CheckedInt(a.i - b.i, "a subtraction");
+      else if (op == "*") r.i = CheckedInt(a.i * b.i, "a multiplication");
+      else {
+        if (b.i == 0) {
+          if (a.i == 0 && op == "/") {
+            r.i = 0;
+            return r;
+          }
+          ThrowRuntime("COMPUTE_INT_ZERODIVIDE", "division by zero");
+        }
+        if (op == "/") {
+          // I division rounds half away from zero.
+          long long q = a.i / b.i, rem = a.i % b.i;
+          if (2 * std::llabs(rem) >= std::llabs(b.i)) q += ((a.i < 0) != (b.i < 0)) ? -1 : 1;
+          r.i = CheckedInt(q, "a division");
+        } else {
+          long long q = a.i / b.i, rem = a.i % b.i;
+          if (rem < 0) {
+            rem += std::llabs(b.i);
+            q += b.i > 0 ? -1 : 1;
+          }
+          r.i = op == "DIV" ? CheckedInt(q, "DIV") : rem;
+        }
+      }
+      return r;
+    case CalcKind::P: {
+      if (op == "+") r.p = a.p + b.p;
+      else if (op == "-") r.p = a.p - b.p;
+      else if (op == "*") r.p = a.p * b.p;
+      else if (op == "/") {
+        if (b.p.IsZero()) {
+          if (a.p.IsZero()) {
+            r.p = Decimal();
+            return r;
+          }
+          ThrowRuntime("COMPUTE_BCD_ZERODIVIDE", "division by zero");
+        }
+        Decimal::Divide(a.p, b.p, 14, r.p);
+      } else {
+        Decimal q, rem;
+        if (!Decimal::DivMod(a.p, b.p, q, rem)) ThrowRuntime("COMPUTE_BCD_ZERODIVIDE", "division by zero");
+        r.p = op == "DIV" ? q : rem;
+      }
+      if (r.p.DigitsAtScale().size() > 62) ThrowRuntime("BCD_OVERFLOW", "overflow in a packed calculation");
+      return r;
+    }
+    case CalcKind::F: {
+      if (op == "+") r.f = a.f + b.f;
+      else if (op == "-") r.f = a.f - b.f;
+      else if (op == "*") r.f = a.f * b.f;
+      else if (op == "**") r.f = std::pow(a.f, b.f);
+      else {
+        if (b.f == 0.0) {
+          if (a.f == 0.0 && op == "/") {
+            r.f = 0;
+            return r;
+          }
+          ThrowRuntime("COMPUTE_FLOAT_ZERODIVIDE", "division by zero");
+        }
+        if (op == "/") r.f = a.f / b.f;
+        else {
+          double q = std::floor(a.f / std::fabs(b.f)) * (b.f < 0 ? -1 : 1);
+          if (op == "DIV") r.f = q;
+          else r.f = a.f - q * b.f;
+        }
+      }
+      if (!std::isfinite(r.f)) ThrowRuntime("COMPUTE_FLOAT_OVERFLOW", "floating point overflow");
+      return r;
+    }
+  }
+  return r;
+}
+
+long long Interpreter::EvalInt(const Expr& e) {
+  Value v(MakeElementary(Kind::I));
+  if (IsArithmetic(e)) {
+    Move(NumberValue(EvalNumber(e, std::max(KindOf(e), CalcKind::I))), v);
+  } else {
+    std::optional<Value> tmp;
+    Move(Operand(e, tmp), v);
+  }
+  return v.integer;
+}
+
+std::string Interpreter::EvalText(const Expr& e) {
+  std::optional<Value> tmp;
+  const Value& v = Operand(e, tmp);
+  if (v.kind() == Kind::Struct && IsFlatCharLike(v.Ty())) return CharView(v);
+  if (IsCharLike(v.kind())) return v.text;
+  Value s = StringValue("");
+  Move(v, s);
+  return s.text;
+}
+
+bool Interpreter::Test(const Cond& c) {
+  switch (c.kind) {
+    case CondKind::And:
+      for (const auto& k : c.kids) {
+        if (!Test(*k)) return false;
+      }
+      return true;
+    case CondKind::Or:
+      for (const auto& k : c.kids) {
+        if (Test(*k)) return true;
+      }
+      return false;
+    case CondKind::Not: return !Test(*c.kids[0]);
+    case CondKind::IsAssigned: return SlotOf(*c.fieldSymbol).value.p != nullptr;
+    case CondKind::IsInitial: {
+      std::optional<Value> tmp;
+      const Value& v = Operand(*c.args[0], tmp);
+      if (v.kind() == Kind::Table) return v.rows.empty();
+      Value initial(v.type);
+      initial.Clear();
+      return CompareValues(v, initial) == 0;
+    }
+    case CondKind::Between: {
+      std::optional<Value> t0, t1, t2;
+      const Value& a = Operand(*c.args[0], t0);
+      const Value& lo = Operand(*c.args[1], t1);
+      const Value& hi = Operand(*c.args[2], t2);
+      return CompareValues(a, lo) >= 0 && CompareValues(a, hi) <= 0;
+    }
+    case CondKind::Compare: break;
+  }
+  const std::string& op = c.op;
+  const Expr& ea = *c.args[0];
+  const Expr& eb = *c.args[1];
+  if (op == "CP" || op == "NP" || op == "CO" || op == "CN" || op == "CA" || op == "NA" || op == "CS" || op == "NS") {
+    std::string a = EvalText(ea), b = EvalText(eb);
+    bool result = false;
+    if (op == "CP" || op == "NP") {
+      result = MatchesPattern(a, b);
+      if (op == "NP") result = !result;
+    } else if (op == "CO" || op == "CN") {
+      result = true;
+      for (char ch : a) {
+        if (!Contains(b, ch)) result = false;
+      }
+      if (op == "CN") result = !result;
+    } else if (op == "CA" || op == "NA") {
+      for (char ch : a) {
+        if (Contains(b, ch)) result = true;
+      }
+      if (op == "NA") result = !result;
+    } else {
+      result = Upper(a).find(Upper(RightTrimmed(b))) != std::string::npos;
+      if (op == "NS") result = !result;
+    }
+    return result;
+  }
+  int cmp = 0;
+  if (IsArithmetic(ea) || IsArithmetic(eb)) {
+    CalcKind k = std::max(KindOf(ea), KindOf(eb));
+    Number x = EvalNumber(ea, k), y = EvalNumber(eb, k);
+    if (k == CalcKind::I) cmp = x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+    else if (k == CalcKind::P) cmp = Compare(x.p, y.p);
+    else cmp = x.f < y.f ? -1 : (x.f > y.f ? 1 : 0);
+  } else {
+    std::optional<Value> ta, tb;
+    const Value& a = Operand(ea, ta);
+    const Value& b = Operand(eb, tb);
+    cmp = CompareValues(a, b);
+  }
+  if (op == "=") return cmp == 0;
+  if (op == "<>") return cmp != 0;
+  if (op == "<") return cmp < 0;
+  if (op == ">") return cmp > 0;
+  if (op == "<=") return cmp <= 0;
+  return cmp >= 0;
+}
+
+}  // namespace abap

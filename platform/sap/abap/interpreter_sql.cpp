@@ -1,0 +1,377 @@
+// The database statements at run time: host variables are read into
+// SqlValues, the system is called through SystemServices, and rows land in
+// work areas, fields and internal tables with ABAP's conversions.
+#include <cctype>
+
+#include "abap/errors.h"
+#include "abap/interpreter.h"
+
+namespace abap {
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Fills a line (structure or field) from one result row. By name when the
+// row's columns are named like the structure's components, else by
+// position.
+void RowInto(const std::vector<DictField>& cols, const std::vector<SqlValue>& row, Value& target, bool byName) {
+  size_t n = std::min(cols.size(), row.size());
+  if (target.kind() != Kind::Struct) {
+    if (n == 0) return;
+    if (n > 1) ThrowRuntime("DBIF_RSQL_INVALID_RSQL", "the INTO field is too small for the selected columns");
+    FromSqlValue(row[0], target);
+    return;
+  }
+  if (byName) {
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+      int idx = FindComponent(target.Ty(), Upper(cols[i].name));
+      if (idx < 0) continue;
+      any = true;
+      FromSqlValue(row[i], target.fields[static_cast<size_t>(idx)]);
+    }
+    if (any) return;
+  }
+  if (n > target.fields.size()) {
+    ThrowRuntime("DBIF_RSQL_INVALID_RSQL", "the INTO structure has fewer components than the selected columns");
+  }
+  for (size_t i = 0; i < n; ++i) FromSqlValue(row[i], target.fields[i]);
+}
+
+DictField FieldOfLine(const std::string& name, const Type& t) { return DictFieldFromType(name, t); }
+
+}  // namespace
+
+SqlValue ToSqlValue(const Value& v) {
+  switch (v.kind()) {
+    case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.text));
+    case Kind::String: return SqlValue::OfText(v.text);
+    case Kind::I: case Kind::Int1: case Kind::Int2: return SqlValue::OfInteger(v.integer);
+    case Kind::P: return SqlValue::OfDecimal(v.packed.ToString());
+    case Kind::F: return SqlValue::OfReal(v.real);
+    case Kind::X: case Kind::XString: return SqlValue::OfRaw(Hex(v.text));
+    case Kind::Struct:
+      if (IsFlatCharLike(v.Ty())) return SqlValue::OfText(RightTrimmed(CharView(v)));
+      break;
+    default: break;
+  }
+  ThrowRuntime("DBIF_RSQL_INVALID_RSQL", "a " + KindName(v.Ty()) + " cannot be passed to the database");
+}
+
+void FromSqlValue(const SqlValue& s, Value& target) {
+  switch (s.kind) {
+    case SqlValue::Kind::Null: target.Clear(); return;
+    case SqlValue::Kind::Text: Move(StringValue(s.text), target); return;
+    case SqlValue::Kind::Integer: Move(IntegerValue(s.integer), target); return;
+    case SqlValue::Kind::Real: {
+      Value f(MakeElementary(Kind::F));
+      f.real = s.real;
+      Move(f, target);
+      return;
+    }
+    case SqlValue::Kind::Decimal: {
+      Decimal d;
+      if (!Decimal::Parse(s.text, d)) ThrowRuntime("DBIF_RSQL_INVALID_RSQL", "the database returned a bad number");
+      Move(PackedValue(d), target);
+      return;
+    }
+    case SqlValue::Kind::Raw: {
+      Value x(MakeElementary(Kind::XString));
+      Value c = StringValue(s.text);
+      Move(c, x);
+      Move(x, target);
+      return;
+    }
+  }
+}
+
+SystemServices& Interpreter::Services(const char* what) {
+  if (!services_) ThrowRuntime("SYSTEM_NOT_AVAILABLE", std::string(what) + " needs the system, and none is connected");
+  return *services_;
+}
+
+SqlCondition Interpreter::BuildCondition(const SqlCond& c) {
+  SqlCondition out;
+  switch (c.kind) {
+    case SqlCond::Kind::Compare: out.kind = SqlCondition::Kind::Compare; break;
+    case SqlCond::Kind::Like: out.kind = SqlCondition::Kind::Like; break;
+    case SqlCond::Kind::NotLike: out.kind = SqlCondition::Kind::NotLike; break;
+    case SqlCond::Kind::And: out.kind = SqlCondition::Kind::And; break;
+    case SqlCond::Kind::Or: out.kind = SqlCondition::Kind::Or; break;
+    case SqlCond::Kind::Not: out.kind = SqlCondition::Kind::Not; break;
+  }
+  out.column = c.column;
+  out.op = c.op;
+  if (c.value) {
+    std::optional<Value> tmp;
+    out.value = ToSqlValue(Operand(*c.value, tmp));
+  }
+  for (const auto& k : c.kids) out.children.push_back(BuildCondition(*k));
+  return out;
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
+  SystemServices& sys = Services("SELECT");
+  SelectQuery q;
+  q.table = s.source.table;
+  q.single = s.single;
+  q.distinct = s.distinct;
+  q.countStar = s.countStar;
+  q.columns = s.columns;
+  if (s.where) q.where = BuildCondition(*s.where);
+  q.orderBy = s.orderBy;
+  q.orderByPrimaryKey = s.orderByPrimaryKey;
+  if (s.upTo) {
+    long long n = EvalInt(*s.upTo);
+    q.upTo = n > 0 ? n : 0;
+  }
+  std::unique_ptr<SqlCursor> cursor = sys.Select(session_, q);
+  if (!cursor) ThrowRuntime("DBIF_RSQL_SQL_ERROR", "the database gave no result for " + q.table);
+  std::vector<SqlValue> row;
+  bool byName = s.columns.empty() && !s.countStar;
+  auto targetOf = [&](size_t i) { return Resolve(s.targets[i]); };
+  auto fill = [&](const std::vector<SqlValue>& r) {
+    const std::vector<DictField>& cols = cursor->Columns();
+    if (s.targets.size() > 1) {
+      for (size_t i = 0; i < s.targets.size() && i < r.size(); ++i) {
+        Ref t = targetOf(i);
+        FromSqlValue(r[i], *t.p);
+      }
+      return;
+    }
+    if (s.targets.empty()) return;
+    Ref t = targetOf(0);
+    RowInto(cols, r, *t.p, byName);
+  };
+  if (s.countStar && s.columns.empty()) {
+    long long count = 0;
+    if (cursor->Next(row) && !row.empty()) {
+      if (row[0].kind == SqlValue::Kind::Integer) count = row[0].integer;
+      else if (row[0].kind == SqlValue::Kind::Text || row[0].kind == SqlValue::Kind::Decimal) count = std::atoll(row[0].text.c_str());
+    }
+    if (!s.targets.empty()) Write(s.targets[0], IntegerValue(count));
+    SetSy("DBCNT", count);
+    SetSy("SUBRC", count > 0 ? 0 : 4);
+    return Flow::Normal;
+  }
+  if (s.into == SelectStmt::Into::Table || s.into == SelectStmt::Into::AppendingTable) {
+    Value* table = ResolveTable(s.targets[0]);
+    std::vector<std::shared_ptr<Value>> rows;
+    if (s.into == SelectStmt::Into::AppendingTable) rows = table->rows;
+    long long n = 0;
+    Value probe(table->type->line);
+    while (cursor->Next(row)) {
+      Step();
+      auto line = std::make_shared<Value>(table->type->line);
+      RowInto(cursor->Columns(), row, *line, byName);
+      rows.push_back(std::move(line));
+      ++n;
+      if (static_cast<long long>(rows.size()) * static_cast<long long>(probe.Footprint() + 16) > limits_.maxTableBytes) {
+        ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "the result of the SELECT on " + q.table + " is too large");
+      }
+    }
+    table->rows = std::move(rows);
+    SetSy("DBCNT", n);
+    SetSy("SUBRC", n > 0 ? 0 : 4);
+    return Flow::Normal;
+  }
+  if (!s.loop) {
+    bool found = cursor->Next(row);
+    if (found) fill(row);
+    SetSy("DBCNT", found ? 1 : 0);
+    SetSy("SUBRC", found ? 0 : 4);
+    return Flow::Normal;
+  }
+  long long n = 0;
+  while (cursor->Next(row)) {
+    Step();
+    ++n;
+    fill(row);
+    SetSy("DBCNT", n);
+    Flow f = ExecBlock(s.body);
+    if (f == Flow::Exit) break;
+  }
+  SetSy("DBCNT", n);
+  SetSy("SUBRC", n > 0 ? 0 : 4);
+  return Flow::Normal;
+}
+
+void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
+  SystemServices& sys = Services("CALL FUNCTION");
+  FunctionCall call;
+  call.name = s.name;
+  for (const auto& [name, expr] : s.exporting) {
+    std::optional<Value> tmp;
+    call.exporting.emplace_back(name, ToSqlValue(Operand(*expr, tmp)));
+  }
+  for (const auto& [name, ref] : s.changing) {
+    call.exporting.emplace_back(name, ToSqlValue(*Resolve(ref).p));
+  }
+  for (const auto& [name, ref] : s.tables) {
+    Value* t = ResolveTable(ref);
+    FunctionCall::TableParameter tp;
+    tp.name = name;
+    const Type& line = *t->type->line;
+    if (line.kind == Kind::Struct) {
+      for (const Component& c : line.components) tp.fields.push_back(FieldOfLine(c.name, *c.type));
+    } else {
+      tp.fields.push_back(FieldOfLine("TABLE_LINE", line));
+    }
+    for (const auto& r : t->rows) {
+      std::vector<SqlValue> vals;
+      if (r->kind() == Kind::Struct) {
+        for (const Value& f : r->fields) {
+          vals.push_back(IsElementary(f.kind()) || IsFlatCharLike(f.Ty()) ? ToSqlValue(f) : SqlValue{});
+        }
+      } else {
+        vals.push_back(ToSqlValue(*r));
+      }
+      tp.rows.push_back(std::move(vals));
+    }
+    call.tables.push_back(std::move(tp));
+  }
+  FunctionResult result = sys.CallFunction(session_, call);
+  std::string exc = Upper(result.exception);
+  if (!exc.empty()) {
+    for (const auto& [name, value] : s.exceptions) {
+      if (name == exc) {
+        SetSy("SUBRC", value);
+        return;
+      }
+    }
+    for (const auto& [name, value] : s.exceptions) {
+      if (name == "OTHERS") {
+        SetSy("SUBRC", value);
+        return;
+      }
+    }
+    ThrowRuntime("RAISE_EXCEPTION", "function module " + s.name + " raised the exception " + exc +
+                                        ", which the call does not handle");
+  }
+  auto importInto = [&](const std::string& name, const DataRef& ref) {
+    for (const auto& [rname, value] : result.importing) {
+      if (Upper(rname) == name) {
+        Ref t = Resolve(ref);
+        if (t.p->kind() == Kind::Struct && !IsFlatCharLike(t.p->Ty())) {
+          ThrowRuntime("CALL_FUNCTION_CONFLICT_TYPE", "parameter " + name + " cannot take a structure");
+        }
+        FromSqlValue(value, *t.p);
+        return;
+      }
+    }
+  };
+  for (const auto& [name, ref] : s.importing) importInto(name, ref);
+  for (const auto& [name, ref] : s.changing) importInto(name, ref);
+  for (const auto& [name, ref] : s.tables) {
+    for (const FunctionCall::TableParameter& tp : result.tables) {
+      if (Upper(tp.name) != name) continue;
+      Value* t = ResolveTable(ref);
+      std::vector<std::shared_ptr<Value>> rows;
+      for (const auto& r : tp.rows) {
+        auto line = std::make_shared<Value>(t->type->line);
+        RowInto(tp.fields, r, *line, true);
+        rows.push_back(std::move(line));
+      }
+      t->rows = std::move(rows);
+      CheckTableSize(*t);
+    }
+  }
+  SetSy("SUBRC", 0);
+}
+
+void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
+  SystemServices& sys = Services("AUTHORITY-CHECK");
+  std::string object = RightTrimmed(EvalText(*s.object));
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& [id, value] : s.fields) {
+    if (!value) continue;
+    fields.emplace_back(Upper(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
+  }
+  SetSy("SUBRC", sys.AuthorityCheck(session_, Upper(object), fields));
+}
+
+void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
+  if (s.name != "C_DD_READ_FIELD") {
+    ThrowRuntime("CALL_C_FUNCTION_NOT_FOUND", "the kernel function " + s.name + " does not exist");
+  }
+  SystemServices& sys = Services("CALL 'C_DD_READ_FIELD'");
+  std::string table, field, language = session_.language;
+  for (const auto& [id, expr] : s.ids) {
+    std::string v = RightTrimmed(EvalText(*expr));
+    if (id == "TABNAME") table = Upper(v);
+    else if (id == "FIELDNAME") field = Upper(v);
+    else if (id == "LANGUAGE") language = v;
+  }
+  Value& dfies = *SlotOf(*s.dfies).value.p;
+  std::optional<SystemServices::FieldText> ft = sys.ReadField(table, field, language);
+  dfies.Clear();
+  if (!ft) {
+    SetSy("SUBRC", 4);
+    return;
+  }
+  auto set = [&](const char* name, const Value& v) {
+    int i = FindComponent(dfies.Ty(), name);
+    if (i >= 0) Move(v, dfies.fields[static_cast<size_t>(i)]);
+  };
+  set("TABNAME", StringValue(table));
+  set("FIELDNAME", StringValue(ft->field.name));
+  set("FIELDTEXT", StringValue(ft->fieldtext));
+  set("INTTYPE", StringValue(std::string(1, ft->field.inttype)));
+  set("INTLEN", IntegerValue(ft->field.intlen));
+  set("LENG", IntegerValue(ft->field.leng));
+  set("DECIMALS", IntegerValue(ft->field.decimals));
+  set("DATATYPE", StringValue(ft->field.datatype));
+  set("ROLLNAME", StringValue(ft->field.rollname));
+  set("KEYFLAG", StringValue(ft->field.keyflag ? "X" : ""));
+  set("LANGU", StringValue(language));
+  SetSy("SUBRC", 0);
+}
+
+void Interpreter::ExecImport(const ImportStmt& s) {
+  SystemServices& sys = Services("IMPORT ... FROM DATABASE");
+  std::string key = RightTrimmed(EvalText(*s.id));
+  bool missing = false;
+  for (const auto& [piece, ref] : s.pieces) {
+    std::optional<ClusterPiece> p = sys.ImportPiece(session_, s.dbtab, s.area, key, piece);
+    if (!p) {
+      missing = true;
+      continue;
+    }
+    bool table = ref.var->IsTable() && ref.path.empty() && !ref.hasOffset;
+    if (table) {
+      DataRef tr;
+      tr.var = ref.var;
+      tr.wantTable = true;
+      tr.line = ref.line;
+      Value* t = ResolveTable(tr);
+      std::vector<std::shared_ptr<Value>> rows;
+      for (const auto& r : p->rows) {
+        auto line = std::make_shared<Value>(t->type->line);
+        RowInto(p->fields, r, *line, true);
+        rows.push_back(std::move(line));
+      }
+      t->rows = std::move(rows);
+      CheckTableSize(*t);
+    } else {
+      Ref t = Resolve(ref);
+      t.p->Clear();
+      if (!p->rows.empty()) RowInto(p->fields, p->rows.front(), *t.p, true);
+    }
+  }
+  SetSy("SUBRC", missing ? 4 : 0);
+}
+
+}  // namespace abap
