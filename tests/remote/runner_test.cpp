@@ -2,6 +2,7 @@
 // runs and after a lost link, exceptions, and the lines the server receives.
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -137,6 +138,8 @@ TEST_F(RunnerTest, ProgramErrorsAndTableFailures) {
             1);
   EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\n", 0), 0u) << errorText_;
 
+  ItDelete(output_);
+  output_ = ITAB_NULL;
   RfcTestFailItCreate(1);
   EXPECT_EQ(RunProgram("1:A:"), 1);
   EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\nUnable to allocate storage for data\n", 0), 0u)
@@ -177,8 +180,15 @@ class TracedRunnerTest : public RunnerTest {
     std::system(("rm -rf " + folder_).c_str());
     RunnerTest::TearDown();
   }
+  // The program of the first call traced since SetUp (the trace numbers
+  // its files across the whole process).
   std::vector<std::string> ReceivedLines() {
-    std::ifstream file(folder_ + "/0001-program.abap");
+    std::string first;
+    for (const auto& item : std::filesystem::directory_iterator(folder_)) {
+      std::string name = item.path().filename().string();
+      if (name.ends_with("-program.abap") && (first.empty() || name < first)) first = name;
+    }
+    std::ifstream file(folder_ + "/" + first);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;

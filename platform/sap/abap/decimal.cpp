@@ -161,9 +161,14 @@ bool Decimal::Parse(std::string_view text, Decimal& out) {
 bool Decimal::FromDouble(double value, int scale, Decimal& out) {
   if (!std::isfinite(value)) return false;
   if (std::fabs(value) >= 1e40) return false;
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(scale, 0, 30), value);
-  return Parse(buf, out);
+  char buf[160];
+  // Print more places than asked and round here: printf rounds ties to
+  // even, ABAP rounds them away from zero.
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(scale + 4, 4, 40), value);
+  Decimal d;
+  if (!Parse(buf, d)) return false;
+  out = d.Rounded(scale);
+  return true;
 }
 
 Decimal Decimal::Rounded(int scale) const {

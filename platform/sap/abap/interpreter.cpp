@@ -43,7 +43,7 @@ Interpreter::Interpreter(const Program& program, const Session& session, SystemS
 #else
   gmtime_r(&now, &tm);
 #endif
-  char buf[16];
+  char buf[64];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   setText("DATUM", buf);
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);

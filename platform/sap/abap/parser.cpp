@@ -201,6 +201,7 @@ std::string Parser::ParseBlockUntil(Block& out, std::initializer_list<const char
           return first.text;
         }
       }
+      if (first.text == "ENDFORM" || first.text == "FORM") break;
     }
     ParseStatement(out);
   }
