@@ -45,7 +45,7 @@ TEST(AppendDataDictionary, WritesItemsAndBreaksLines) {
        "ln-a = 'ABC'. ln-b = '  lead'. ln-c = 'x:y'.\n"
        "perform append_data tables datatab using ln.\n",
        {"ABC", "lead", "x:y", ""},
-       {22}},
+       {21}},
       {"numbers and dates",
        "data: begin of ln, i type i, n(5) type n, p(8) type p decimals 2,\n"
        "  d type d, t type t, m type i, end of ln.\n"
@@ -53,7 +53,7 @@ TEST(AppendDataDictionary, WritesItemsAndBreaksLines) {
        "ln-t = '235959'. ln-m = -7.\n"
        "perform append_data tables datatab using ln.\n",
        {"42", "00042", "1.50-", "20240131", "235959", "7-"},
-       {45}},
+       {46}},
       {"anonymous literal component",
        "data: begin of ln, name(5), '0', end of ln.\n"
        "ln-name = 'KEY'.\n"

@@ -69,7 +69,7 @@ TEST(Conversion, FollowsAbapRules) {
       {"P to I rounds half away from zero", Kind::P, 8, 2, "-2.5", Kind::I, 0, 0, "-3"},
       {"P to I rounds", Kind::P, 8, 2, "2.49", Kind::I, 0, 0, "2"},
       {"P to N rounds and drops the sign", Kind::P, 8, 2, "-12.5", Kind::N, 4, 0, "0013"},
-      {"P to P rounds to the target decimals", Kind::P, 8, 3, "1.2345", Kind::P, 8, 2, "1.23"},
+      {"P to P rounds to the target decimals", Kind::P, 8, 4, "1.2345", Kind::P, 8, 2, "1.23"},
       {"P to P rounds up", Kind::P, 8, 3, "1.235", Kind::P, 8, 2, "1.24"},
       {"P overflow", Kind::P, 8, 0, "1000", Kind::P, 2, 0, nullptr, "CONVT_OVERFLOW"},
       // C and N to numbers

@@ -11,7 +11,7 @@ namespace {
 using Status = abap::GetdataOutcome::Status;
 using K = abap::SqlCondition::Kind;
 
-abap::GetdataOutcome Run(FakeSystem& sys, const std::string& body, const std::string& globals = "") {
+abap::GetdataOutcome RunBody(FakeSystem& sys, const std::string& body, const std::string& globals = "") {
   std::string program = "program generated.\n" + globals +
                         "FORM getdata tables datatab structure zqdtab1024.\n" + body +
                         "append datatab.\nendform.\n"
@@ -40,7 +40,7 @@ class Database : public ::testing::Test {
 };
 
 TEST_F(Database, SelectTranslatesHostVariablesAndClauses) {
-  abap::GetdataOutcome out = Run(sys,
+  abap::GetdataOutcome out = RunBody(sys,
                                  "data: name(30) value 'MA%', cls(8) value 'TRANSP  ', n type i value 5.\n"
                                  "data: begin of t occurs 0, tabname(30), tabclass(8), end of t.\n"
                                  "select tabname tabclass from dd02l into table t up to n rows\n"
@@ -72,12 +72,13 @@ TEST_F(Database, SelectTranslatesHostVariablesAndClauses) {
 }
 
 TEST_F(Database, RowsLandInWorkAreasFieldsAndTables) {
-  abap::GetdataOutcome out = Run(sys,
+  abap::GetdataOutcome out = RunBody(sys,
                                  "data: begin of t occurs 0, tabname(30), tabclass(8), end of t.\n"
                                  "data: a(30), b(8), n type i.\n"
                                  "select single * from dd02l where tabname = 'MAKT'.\n"
                                  "perform out tables datatab using dd02l-tabclass.\n"
-                                 "select single tabname tabclass from dd02l into (a, b) where tabclass = 'POOL'.\n"
+                                 "select single tabname tabclass from dd02l into (a, b)\n"
+                                 "  where tabclass = 'POOL'.\n"
                                  "perform out tables datatab using a.\n"
                                  "select tabname tabclass from dd02l into table t.\n"
                                  "describe table t lines n. perform out tables datatab using n.\n"
@@ -115,7 +116,7 @@ TEST_F(Database, CallFunctionPassesParametersAndMapsExceptions) {
     r.tables.push_back(t);
     return r;
   };
-  abap::GetdataOutcome out = Run(sys,
+  abap::GetdataOutcome out = RunBody(sys,
                                  "data: begin of rows occurs 0, offset type i, fieldname(30), end of rows.\n"
                                  "data: o type i, name(10) value 'GOOD'.\n"
                                  "append rows.\n"
@@ -136,7 +137,7 @@ TEST_F(Database, CallFunctionPassesParametersAndMapsExceptions) {
   EXPECT_EQ(sys.calls[0].tables.at(0).fields.at(0).name, "OFFSET");
   EXPECT_EQ(sys.calls[0].tables.at(0).fields.at(0).inttype, 'I');
 
-  out = Run(sys, "call function 'Z_ECHO' exporting in = 'FAIL'.\n");
+  out = RunBody(sys, "call function 'Z_ECHO' exporting in = 'FAIL'.\n");
   EXPECT_EQ(out.status, Status::RuntimeError);
   EXPECT_NE(out.message.find("line 3: RAISE_EXCEPTION"), std::string::npos) << out.message;
 }
@@ -149,12 +150,14 @@ TEST_F(Database, AuthorityKernelCallAndImport) {
   piece.fields = {Char("AMOUNT", 5), Char("NAME", 4)};
   piece.rows = {{Txt("10"), Txt("ab")}, {Txt("20"), Txt("cd")}};
   sys.clusters["PCL|XY|K1  2|PIECE"] = piece;
-  abap::GetdataOutcome out = Run(sys,
+  abap::GetdataOutcome out = RunBody(sys,
                                  "data g(4) value 'SS'.\n"
-                                 "authority-check object 'S_TABU_DIS' id 'DICBERCLS' field g id 'ACTVT' field '03'.\n"
+                                 "authority-check object 'S_TABU_DIS' id 'DICBERCLS' field g\n"
+                                 "  id 'ACTVT' field '03'.\n"
                                  "perform out tables datatab using sy-subrc.\n"
                                  "g = 'XX'.\n"
-                                 "authority-check object 'S_TABU_DIS' id 'DICBERCLS' field g id 'ACTVT' field '03'.\n"
+                                 "authority-check object 'S_TABU_DIS' id 'DICBERCLS' field g\n"
+                                 "  id 'ACTVT' field '03'.\n"
                                  "perform out tables datatab using sy-subrc.\n"
                                  "call 'C_DD_READ_FIELD' id 'TYPE' field 'X' id 'TABNAME' field 'MARA'\n"
                                  "  id 'FIELDNAME' field 'MATNR' id 'LANGUAGE' field sy-langu.\n"
@@ -165,7 +168,9 @@ TEST_F(Database, AuthorityKernelCallAndImport) {
                                  "key-0 = 'K1'. key-1 = '2'.\n"
                                  "import piece to cd from database pcl(xy) id key.\n"
                                  "perform out tables datatab using sy-subrc.\n"
-                                 "loop at cd where amount > 15. perform out tables datatab using cd-name. endloop.\n"
+                                 "loop at cd where amount > 15.\n"
+                                 "  perform out tables datatab using cd-name.\n"
+                                 "endloop.\n"
                                  "import other to cd from database pcl(xy) id key.\n"
                                  "perform out tables datatab using sy-subrc.\n",
                                  "TABLES DFIES.\n");
@@ -190,7 +195,7 @@ TEST_F(Database, DictionaryChecksAtCompileTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    abap::GetdataOutcome out = Run(sys, c.body);
+    abap::GetdataOutcome out = RunBody(sys, c.body);
     EXPECT_EQ(out.status, Status::CompileError);
     EXPECT_EQ(out.message.rfind(c.message, 0), 0u) << out.message;
   }

@@ -112,7 +112,9 @@ TEST(Errors, GarbageNeverCrashes) {
     for (const char* b : {"", "endform.", "x = 1."}) {
       std::string program = std::string(kHeader) + a + "\n" + b + "\nendform.\n";
       abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), nullptr);
-      if (out.status == Status::Ok) EXPECT_EQ(out.datatab.size(), 0u);
+      if (out.status == Status::Ok) {
+        EXPECT_EQ(out.datatab.size(), 0u);
+      }
     }
   }
   std::string deep = std::string(kHeader);
@@ -120,9 +122,9 @@ TEST(Errors, GarbageNeverCrashes) {
   abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(deep), TestSession(), nullptr);
   EXPECT_EQ(out.status, Status::CompileError);
   std::string parens = std::string(kHeader) + "data x type i.\nx =";
-  for (int i = 0; i < 100; ++i) parens += " (";
-  parens += " 1";
-  for (int i = 0; i < 100; ++i) parens += " )";
+  for (int i = 0; i < 100; ++i) parens += "\n(";
+  parens += "\n1";
+  for (int i = 0; i < 100; ++i) parens += "\n)";
   parens += ".\nendform.\n";
   out = abap::RunGetdata(ProgramLines(parens), TestSession(), nullptr);
   EXPECT_EQ(out.status, Status::CompileError);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace abap_test {
 namespace {
@@ -281,6 +282,7 @@ std::vector<std::string> ProgramLines(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
+    if (line.size() > 72) throw std::runtime_error("test program line longer than 72: " + line);
     line.resize(72, ' ');
     lines.push_back(line);
   }

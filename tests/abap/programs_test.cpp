@@ -153,3 +153,42 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
 
 }  // namespace
 }  // namespace abap_test
+
+namespace abap_test {
+namespace {
+
+// Query programs: the frame with the record count and one read form.
+TEST(Programs, QueryOnTableWritesCountAndRecords) {
+  FakeSystem sys;
+  sys.AddTable("MARA", "TRANSP", {Char("MANDT", 3, "CLNT"), Char("MATNR", 18), Char("MTART", 4)});
+  sys.AddRow("MARA", {Txt("100"), Txt("M-01"), Txt("FERT")});
+  sys.AddRow("MARA", {Txt("100"), Txt("X-02"), Txt("ROH")});
+  sys.AddRow("MARA", {Txt("100"), Txt("M-03"), Txt("HALB")});
+  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("query_table.abap"), TestSession(), &sys);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000002", "M-01", "FERT", "M-03", "HALB"}));
+  EXPECT_EQ(sys.queries.at(0).columns, (std::vector<std::string>{"MATNR", "MTART"}));
+}
+
+TEST(Programs, QueryOnClusterImportsPiecesOfMatchingKeys) {
+  FakeSystem sys;
+  sys.AddTable("DBTAB", "TRANSP", {Char("RELID", 2), Char("SRTFD", 12), Int4("SRTF2")});
+  sys.AddTable("REFSTRUC", "INTTAB", {Dec("AMOUNT", 5, 2)});
+  for (const char* key : {"K1", "K2"}) {
+    for (int part = 0; part < 2; ++part) sys.AddRow("DBTAB", {Txt("XY"), Txt(key), Int(part)});
+  }
+  abap::ClusterPiece k1, k2;
+  k1.fields = k2.fields = {Dec("AMOUNT", 5, 2)};
+  k1.rows = {{SqlValue::OfDecimal("3.00")}, {SqlValue::OfDecimal("7.00")}};
+  k2.rows = {{SqlValue::OfDecimal("9.00")}, {SqlValue::OfDecimal("2.00")}};
+  sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
+  sys.clusters["DBTAB|XY|K2|PIECE"] = k2;
+  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("query_cluster.abap"), TestSession(), &sys);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000001", "K2", "9.00"}));
+  EXPECT_TRUE(sys.queries.at(0).distinct);
+  EXPECT_EQ(sys.importKeys, (std::vector<std::string>{"K2"}));
+}
+
+}  // namespace
+}  // namespace abap_test

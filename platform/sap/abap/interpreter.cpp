@@ -38,11 +38,7 @@ Interpreter::Interpreter(const Program& program, const Session& session, SystemS
   setText("SYSID", "R3S");
   std::time_t now = std::time(nullptr);
   std::tm tm{};
-#ifdef _WIN32
-  gmtime_s(&tm, &now);
-#else
-  gmtime_r(&now, &tm);
-#endif
+  if (const std::tm* g = std::gmtime(&now)) tm = *g;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   setText("DATUM", buf);
@@ -236,21 +232,37 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
 }
 
 void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* truncated) {
-  Ref ref = Resolve(r);
-  if (truncated) {
-    const Value& t = *ref.p;
-    size_t cap = t.kind() == Kind::String ? text.size()
-                 : t.kind() == Kind::Struct ? static_cast<size_t>(CharViewLength(t.Ty()))
-                                            : static_cast<size_t>(t.type->length);
-    if (r.hasOffset) {
-      size_t off = 0, len = 0;
-      SubfieldBounds(r, t, off, len);
-      cap = len;
-    }
-    *truncated = text.size() > cap;
-  }
+  // String statements place characters as they are: no conversion, the
+  // field keeps its length (left-justified, blank-padded).
   if (text.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
-  Write(r, StringValue(text));
+  Ref ref = Resolve(r);
+  Value& t = *ref.p;
+  Kind k = t.kind();
+  bool charStruct = k == Kind::Struct && IsFlatCharLike(t.Ty());
+  if (!IsCharLike(k) && !charStruct && k != Kind::X && k != Kind::XString) {
+    ThrowRuntime("OBJECTS_NOT_CHARLIKE", "a " + KindName(t.Ty()) + " cannot take a text");
+  }
+  size_t off = 0, len = 0;
+  if (r.hasOffset) {
+    SubfieldBounds(r, t, off, len);
+  } else {
+    off = 0;
+    len = k == Kind::String || k == Kind::XString ? text.size()
+          : charStruct                          ? static_cast<size_t>(CharViewLength(t.Ty()))
+                                                : t.text.size();
+  }
+  if (truncated) *truncated = text.size() > len;
+  std::string part = text.substr(0, len);
+  part.resize(len, k == Kind::X ? '\0' : ' ');
+  if (charStruct) {
+    std::string whole = CharView(t);
+    whole.replace(off, len, part);
+    SetCharView(t, whole);
+  } else if (!r.hasOffset && (k == Kind::String || k == Kind::XString)) {
+    t.text = part;
+  } else {
+    t.text.replace(off, len, part);
+  }
 }
 
 // ---- statements

@@ -9,7 +9,7 @@ void Initialize(Value& v, bool startValues) {
   v.text.clear();
   v.integer = 0;
   v.real = 0.0;
-  v.packed = Decimal();
+  v.packed = Decimal().Rounded(t.kind == Kind::P ? t.decimals : 0);
   switch (t.kind) {
     case Kind::C: v.text.assign(static_cast<size_t>(t.length), ' '); break;
     case Kind::N: v.text.assign(static_cast<size_t>(t.length), '0'); break;
