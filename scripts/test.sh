@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test of the project: the native build under AddressSanitizer and
-# UndefinedBehaviorSanitizer with all unit and end-to-end tests, then the
-# 32-bit Windows DLL with its export check and the Wine test program.
+# Runs every test of the project:
+#  1. the native build under AddressSanitizer and UndefinedBehaviorSanitizer
+#     with all unit and end-to-end tests (the end-to-end tests record every
+#     program the stand-in system receives);
+#  2. abaplint over every recorded program, against the demo system's
+#     dictionary;
+#  3. a bounded fuzzing run of the program output reader;
+#  4. the 32-bit Windows DLL: its export table and the Windows test program
+#     under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,13 +17,27 @@ jobs=$(nproc)
 echo "== native build with sanitizers"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
+trace=build/asan/program-trace
+rm -rf "$trace" && mkdir -p "$trace"
 ctest --preset asan -j "$jobs"
+
+echo "== abaplint over the programs the end-to-end tests sent"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+./build/asan/platform/sap/tool/r3sim create "$scratch/demo.db" >/dev/null
+./build/asan/platform/sap/system/sap_dictionary_xml "$scratch/demo.db" "$scratch/dictionary" >/dev/null
+./scripts/check-abaplint.sh "$trace" "$scratch/dictionary" > "$scratch/abaplint.log" 2>&1 || {
+  cat "$scratch/abaplint.log"; exit 1; }
+echo "abaplint: $(find "$trace" -name '*.abap' | wc -l) programs checked, no findings"
+
+echo "== fuzzing the output reader"
+./scripts/fuzz-reader.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz.log" 2>&1 || {
+  cat "$scratch/fuzz.log"; exit 1; }
+tail -n 3 "$scratch/fuzz.log"
 
 echo "== 32-bit Windows build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
-if [ -x scripts/test-win32.sh ]; then
-  ./scripts/test-win32.sh build/win32
-fi
+./scripts/test-win32.sh build/win32
 
 echo "== all tests passed"

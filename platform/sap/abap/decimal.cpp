@@ -194,9 +194,15 @@ int Decimal::IntegerDigitCount() const {
 
 std::string Decimal::ToString() const {
   std::string d = digits_.empty() ? std::string("0") : digits_;
-  if (static_cast<int>(d.size()) <= scale_) d.insert(0, static_cast<size_t>(scale_ - d.size() + 1), '0');
-  if (scale_ > 0) d.insert(d.size() - static_cast<size_t>(scale_), ".");
-  return (negative_ ? "-" : "") + d;
+  size_t scale = static_cast<size_t>(scale_);
+  if (d.size() <= scale) d = std::string(scale - d.size() + 1, '0') + d;
+  std::string out = negative_ ? "-" : "";
+  out.append(d, 0, d.size() - scale);
+  if (scale > 0) {
+    out.push_back('.');
+    out.append(d, d.size() - scale, scale);
+  }
+  return out;
 }
 
 bool Decimal::ToInt64(long long& out) const {

@@ -268,6 +268,15 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
 // ---- statements
 
 Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  constexpr int kMaxExecDepth = 256;
+  if (execDepth_ >= kMaxExecDepth) {
+    ThrowRuntime("STACK_OVERFLOW", "statements and PERFORMs nested deeper than " + std::to_string(kMaxExecDepth));
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } depth(execDepth_);
   for (const auto& s : block) {
     Flow f = Exec(*s);
     if (f != Flow::Normal) return f;

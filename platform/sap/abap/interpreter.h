@@ -96,7 +96,8 @@ class Interpreter {
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
   long long steps_ = 0;
-  int depth_ = 0;
+  int depth_ = 0;      // PERFORM nesting
+  int execDepth_ = 0;  // nested blocks, across calls: bounds the C++ stack
 };
 
 // SqlValue of a data object as it crosses to the system: character fields

@@ -136,15 +136,10 @@ Number Interpreter::EvalNumber(const Expr& e, CalcKind k) {
         else if (e.op == "TRUNC") r.f = std::trunc(a.f);
         else r.f = a.f - std::trunc(a.f);
       } else {
-        Decimal t = Decimal::FromInteger(0);
-        long long whole = 0;
-        Decimal truncated;
         Decimal one = Decimal::FromInteger(1);
         Decimal q, rem;
         Decimal::DivMod(a.p.Abs(), one, q, rem);
-        truncated = a.p.Negative() ? q.Negated() : q;
-        (void)whole;
-        (void)t;
+        Decimal truncated = a.p.Negative() ? q.Negated() : q;
         if (e.op == "ABS") r.p = a.p.Abs();
         else if (e.op == "SIGN") r.p = Decimal::FromInteger(a.p.IsZero() ? 0 : (a.p.Negative() ? -1 : 1));
         else if (e.op == "TRUNC") r.p = truncated;

@@ -89,7 +89,7 @@ std::vector<Sentence> SplitSentences(const std::vector<Token>& tokens) {
   std::vector<Token> prefix, part;
   bool chained = false;
   int depth = 0;
-  auto emit = [&](int line) {
+  auto emit = [&]() {
     if (part.empty()) {
       if (chained) return;  // "a, ." : an empty chain element adds nothing
       if (prefix.empty()) return;
@@ -99,14 +99,13 @@ std::vector<Sentence> SplitSentences(const std::vector<Token>& tokens) {
     s.tokens.insert(s.tokens.end(), part.begin(), part.end());
     if (s.tokens.empty()) return;
     s.line = part.empty() ? s.tokens.front().line : part.front().line;
-    (void)line;
     out.push_back(std::move(s));
   };
   for (const Token& t : tokens) {
     switch (t.kind) {
       case TokKind::Period:
         if (depth != 0) throw CompileError{t.line, "unbalanced parentheses before \".\""};
-        emit(t.line);
+        emit();
         prefix.clear();
         part.clear();
         chained = false;
@@ -124,7 +123,7 @@ std::vector<Sentence> SplitSentences(const std::vector<Token>& tokens) {
           break;
         }
         if (!chained) throw CompileError{t.line, "comma without preceding colon"};
-        emit(t.line);
+        emit();
         part.clear();
         break;
       default:

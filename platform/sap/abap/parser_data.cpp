@@ -218,6 +218,7 @@ void Parser::ParseData(const std::string& keyword) {
   if (AtEnd()) Error(keyword + " needs a name");
   if (PeekWord("BEGIN") && PeekWord("OF", 1)) {
     pos_ += 2;
+    if (builders_.size() >= 32) Error("structures nested too deeply");
     Builder b;
     b.name = ExpectName("structure name");
     b.keyword = keyword;

@@ -311,12 +311,9 @@ ExprPtr Parser::ParsePrimary() {
     if (close.kind != TokKind::RParen || close.glued) Error("\" )\" expected after the argument of " + name.text);
     return e;
   }
-  ExprPtr e = ParseOperand();
-  if (e->kind == ExprKind::Ref && e->ref.type && !IsElementary(e->ref.type->kind)) {
-    // Structures are allowed as whole operands (assignment, comparison);
-    // the interpreter refuses them in arithmetic.
-  }
-  return e;
+  // Structures are allowed as whole operands (assignment, comparison); the
+  // interpreter refuses them in arithmetic.
+  return ParseOperand();
 }
 
 bool Parser::IsComparisonOperator(const Token* t) const {

@@ -42,7 +42,10 @@ struct DictStructure {
   bool clientDependent = false;  // first field has data type CLNT
 };
 
-// A value crossing the seam, in the form of its ABAP type.
+// A value crossing the seam, in the form of its ABAP type. Character
+// fields (C N D T, flat character structures) travel as Text without their
+// trailing blanks; I b s as Integer; P as Decimal; F as Real; X as Raw.
+// Rows coming back are converted into their targets with ABAP's rules.
 struct SqlValue {
   enum class Kind { Null, Text, Integer, Real, Decimal, Raw };
   Kind kind = Kind::Null;
