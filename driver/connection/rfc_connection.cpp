@@ -177,4 +177,9 @@ int CloseRfcConnection(RFC_HANDLE handle) noexcept {
   return 1;
 }
 
+const unsigned char* connection_testing::RfcOptionBlockBytes(std::size_t& size) noexcept {
+  size = sizeof optionBlock;
+  return reinterpret_cast<const unsigned char*>(&optionBlock);
+}
+
 }  // namespace r3

@@ -2,6 +2,8 @@
 // and the error report of a failed logon.
 #pragma once
 
+#include <cstddef>
+
 #include "connection/logon_parameters.h"
 #include "rfc_api.h"
 
@@ -23,5 +25,11 @@ int CloseRfcConnection(RFC_HANDLE handle) noexcept;
 // Writes "R/3 error:\n<firstLine>\n<the RFC library's last message>" into
 // errorText (255 bytes, may be null), cut to 254 characters.
 void FormatRfcError(char* errorText, const char* firstLine) noexcept;
+
+namespace connection_testing {
+// The process-wide RFC option block as bytes, so that tests can see that no
+// password stays in it once RfcOpen has returned.
+const unsigned char* RfcOptionBlockBytes(std::size_t& size) noexcept;
+}  // namespace connection_testing
 
 }  // namespace r3

@@ -1,8 +1,10 @@
-// Logging on and off through the exports, on the test system: silent logons,
+// Logging on and off through the exports, on the demo system: silent logons,
 // the logon dialog with its retry, the registry and the connect information.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "connection/rfc_connection.h"
 #include "connection/sap_connection.h"
 #include "frame/exports.h"
 #include "resources/resource_ids.h"
@@ -23,12 +25,19 @@ std::string EditText(HWND dialog, int id) {
   return text;
 }
 
+// True when text occurs anywhere in the process-wide RFC option block.
+bool OptionBlockHolds(const std::string& text) {
+  std::size_t size = 0;
+  const unsigned char* bytes = r3::connection_testing::RfcOptionBlockBytes(size);
+  return std::search(bytes, bytes + size, text.begin(), text.end()) != bytes + size;
+}
+
 class LogonTest : public SystemTest {};
 
 TEST_F(LogonTest, SilentLogonWritesTheValuesBack) {
   r3::ServerLogonRecord record = Record();
   r3::SapConnection* connection = nullptr;
-  char password[] = "Secret-42";
+  char password[] = "demo";
   char errorText[255] = "";
   ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText), 0) << errorText;
   ASSERT_NE(connection, nullptr);
@@ -45,28 +54,59 @@ TEST_F(LogonTest, SilentLogonWritesTheValuesBack) {
   EXPECT_TRUE(win32_testing::Dialogs().empty());
   EXPECT_EQ(RfcTestLinksOpened(), 1u);
   EXPECT_EQ(win32_testing::CurrentCursor(), win32_testing::ArrowCursor());
+  EXPECT_FALSE(OptionBlockHolds(kPassword)) << "the RFC option block kept the password";
   EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
   EXPECT_EQ(SQLLogOffSQLServer(nullptr, 0), 0);
+}
+
+// The option text written back holds the values the link was opened with.
+TEST_F(LogonTest, OptionTextWrittenBack) {
+  struct Case {
+    const char* options;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"Client=100;Sys=DEV;SysNum=123;Lang=E;",
+       "Client=100;Sys=DEV;SysNum=23;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;"},
+      {"Cap=Report;Trace=5;Default=1;Enabled=-1;MsgSvr=ms;Group=PUBLIC;Lang=D;Sys=QAS;Client=100",
+       "Client=100;Sys=QAS;SysNum=0;Lang=D;Trace=0;Group=PUBLIC;MsgSvr=ms;Enabled=1;Default=1;Cap=Report;"},
+  };
+  for (const Case& c : cases) {
+    r3::ServerLogonRecord record = Record(c.options);
+    r3::SapConnection* connection = nullptr;
+    char password[] = "demo";
+    char errorText[255] = "";
+    ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText), 0)
+        << c.options << ": " << errorText;
+    EXPECT_STREQ(record.options, c.written) << c.options;
+    SQLLogOffSQLServer(connection, 0);
+  }
 }
 
 TEST_F(LogonTest, RefusedLogonsWithoutDialog) {
   struct Case {
     const char* name;
     const char* options;
+    const char* user;
     const char* password;
+    bool noHost;
     std::int32_t result;
     const char* textStart;
   };
   const std::string tooLong(20, 'p');
   const Case cases[] = {
-      {"wrong password", kOptions, "wrong-one", 12, "R/3 error:\nUnable to logon to SAP server\n"},
-      {"unknown client", "Client=300;", kPassword, 12, "R/3 error:\nUnable to logon to SAP server\n"},
-      {"password too long for the RFC options", kOptions, tooLong.c_str(), 12,
+      {"wrong password", kOptions, kUser, "wrong-one", false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"unknown client", "Client=300;", kUser, kPassword, false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"user of another client", "Client=200;Sys=DEV;", kLimitedUser, kLimitedPassword, false, 12,
+       "R/3 error:\nUnable to logon to SAP server\n"},
+      {"no host name", kOptions, kUser, kPassword, true, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"password too long for the RFC options", kOptions, kUser, tooLong.c_str(), false, 12,
        "R/3 error:\nUnable to logon to SAP server\nThe password is longer than"},
   };
   for (const Case& c : cases) {
     RfcTestReset();
-    r3::ServerLogonRecord record = Record(c.options);
+    r3::ServerLogonRecord record = Record(c.options, c.user);
+    if (c.noHost) record.serverName[0] = '\0';
     r3::SapConnection* connection = reinterpret_cast<r3::SapConnection*>(&record);
     std::string password = c.password;
     char errorText[255] = "";
@@ -79,13 +119,14 @@ TEST_F(LogonTest, RefusedLogonsWithoutDialog) {
     EXPECT_EQ(RfcTestLinksOpened(), 0u) << c.name;
     EXPECT_TRUE(win32_testing::MessageBoxes().empty()) << c.name;
     EXPECT_TRUE(win32_testing::Dialogs().empty()) << c.name;
+    EXPECT_FALSE(OptionBlockHolds(c.password)) << c.name << ": the RFC option block kept the password";
   }
 }
 
 TEST_F(LogonTest, PromptModes) {
   r3::ServerLogonRecord record = Record();
   r3::SapConnection* connection = nullptr;
-  char password[] = "Secret-42";
+  char password[] = "demo";
   char errorText[255] = "";
   r3::ExtendableLogonOptions options{8, 0, 0, 3};
   EXPECT_EQ(SQLLogOnSQLServerWithExtendableOptions(&record, &connection, password, 0, &options,
@@ -108,7 +149,7 @@ TEST_F(LogonTest, CancelInTheDialog) {
   win32_testing::SetScript({ExpectDialog(IDD_LOGON), Press(IDCANCEL)});
   r3::ServerLogonRecord record = Record();
   r3::SapConnection* connection = nullptr;
-  char password[] = "Secret-42";
+  char password[] = "demo";
   char errorText[255] = "";
   EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 6);
   EXPECT_EQ(connection, nullptr);
@@ -117,7 +158,9 @@ TEST_F(LogonTest, CancelInTheDialog) {
 }
 
 // A wrong password in the dialog shows "Logon error", then the dialog again
-// with what was typed; the corrected password logs on and is handed back.
+// with what was typed; the corrected logon (here another user with a password
+// of the dialog's full 12 characters) succeeds, and that password goes back
+// to the caller as at most 12 characters and a NUL.
 TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
   win32_testing::SetScript({
       ExpectDialog(IDD_LOGON),
@@ -125,6 +168,8 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
         EXPECT_EQ(EditText(dialog, IDC_LOGON_DESTINATION), "DEV");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_SYSTEM_NUMBER), "00");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_CLIENT), "100");
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kUser);
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), kPassword);
         EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "E");
       }),
       Clear(IDC_LOGON_PASSWORD),
@@ -134,25 +179,37 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
       Press(IDOK),
       ExpectDialog(IDD_LOGON),
       Inspect([](HWND dialog) {
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kUser);
         EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), "wrong");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "D");
       }),
+      Clear(IDC_LOGON_USER),
+      Type(IDC_LOGON_USER, kPilotUser),
       Clear(IDC_LOGON_PASSWORD),
-      Type(IDC_LOGON_PASSWORD, kPassword),
+      Type(IDC_LOGON_PASSWORD, kPilotPassword),
       Press(IDOK),
   });
   r3::ServerLogonRecord record = Record();
   r3::SapConnection* connection = nullptr;
-  char password[32] = "old";
+  char password[32];
+  std::memset(password, '#', sizeof password);
+  std::strcpy(password, kPassword);
   char errorText[255] = "";
   ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 0) << errorText;
+  ASSERT_EQ(win32_testing::Dialogs().size(), 2u);
   ASSERT_EQ(win32_testing::MessageBoxes().size(), 1u);
   const win32_testing::MessageBoxRecord& box = win32_testing::MessageBoxes()[0];
   EXPECT_EQ(box.caption, "Logon error");
   EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONEXCLAMATION | MB_OK));
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_EQ(box.text.rfind("R/3 error:\nUnable to logon to SAP server\n", 0), 0u) << box.text;
-  EXPECT_STREQ(password, kPassword) << "the dialog's password goes back to the caller";
+  EXPECT_EQ(box.text.find("wrong"), std::string::npos) << "the password shows: " << box.text;
+  EXPECT_FALSE(OptionBlockHolds(kPilotPassword)) << "the RFC option block kept the password";
+
+  EXPECT_STREQ(password, kPilotPassword) << "the dialog's password goes back to the caller";
+  EXPECT_EQ(std::string(password + 13, sizeof password - 13), std::string(sizeof password - 13, '#'))
+      << "more than 12 characters and a NUL were written";
+  EXPECT_STREQ(record.userId, kPilotUser);
   EXPECT_STREQ(record.options,
                "Client=100;Sys=DEV;SysNum=0;Lang=D;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
   EXPECT_EQ(connection->silent, 0);
@@ -163,9 +220,24 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
   ASSERT_EQ(SQLFetchSAPConnectInfo(0, nullptr, &sizes[0], nullptr, &sizes[1], nullptr, &sizes[2],
                                    handedOut, &sizes[3], &handle),
             0);
-  EXPECT_STREQ(handedOut, kPassword);
+  EXPECT_STREQ(handedOut, kPilotPassword) << "the connect information hands out the password used";
   EXPECT_EQ(handle, connection->rfcHandle);
   SQLLogOffSQLServer(connection, 0);
+}
+
+// Cancel in the dialog shown again after a failed attempt ends the logon.
+TEST_F(LogonTest, CancelAfterAFailedAttempt) {
+  win32_testing::SetScript({ExpectDialog(IDD_LOGON), Clear(IDC_LOGON_PASSWORD),
+                            Type(IDC_LOGON_PASSWORD, "wrong"), Press(IDOK),
+                            ExpectDialog(IDD_LOGON), Press(IDCANCEL)});
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[] = "demo";
+  char errorText[255] = "";
+  EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 6);
+  EXPECT_EQ(connection, nullptr);
+  EXPECT_EQ(win32_testing::MessageBoxes().size(), 1u);
+  EXPECT_STREQ(password, kPassword) << "a failed logon hands no password back";
 }
 
 // What SQLFetchSAPConnectInfo hands out, read with buffers of the right size.
@@ -244,7 +316,7 @@ TEST_F(LogonTest, OutOfMemorySweep) {
   for (long n = 1;; ++n) {
     r3::ServerLogonRecord record = Record();
     r3::SapConnection* connection = nullptr;
-    char password[] = "Secret-42";
+    char password[] = "demo";
     char errorText[255] = "";
     r3::heap_testing::FailAllocation(n);
     std::int32_t result = SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText);
@@ -254,6 +326,7 @@ TEST_F(LogonTest, OutOfMemorySweep) {
       ASSERT_NE(connection, nullptr) << n;
       EXPECT_NE(connection->rfcHandle, 0u) << n;
       EXPECT_EQ(FetchInfo(0).handle, connection->rfcHandle) << n;
+      EXPECT_EQ(RfcTestOpenLinks(), 1u) << n;
       SQLLogOffSQLServer(connection, 0);
     } else {
       EXPECT_TRUE(result == 2 || result == 12) << n << ": " << result;

@@ -1,20 +1,23 @@
-// A small stand-in SAP system for the connection and runner tests: one file
-// with client 100 and one user, whose path is the host name to log on to.
-// Every test starts with fresh Win32 records, RFC counters and faults, and
-// must leave no link, registry entry or driver block behind.
+// The demo system for the connection and runner tests, made once per test
+// binary in a temporary folder whose path is the host name to log on to
+// (one user with a password of the logon dialog's full 12 characters is
+// added). Every test starts with fresh Win32 records, RFC counters and
+// faults, and must leave no link, registry entry or driver block behind.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 #include <windows.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "connection/connection_registry.h"
 #include "connection/logon.h"
 #include "frame/driver_heap.h"
+#include "frame/exports.h"
 #include "frame/process_state.h"
 #include "rfc_testing.h"
 #include "system/system_admin.h"
@@ -22,36 +25,84 @@
 
 namespace r3test {
 
-inline constexpr const char* kUser = "DEVELOPER";
-inline constexpr const char* kPassword = "Secret-42";
+// Demo logons (client 100).
+inline constexpr const char* kUser = "DEMO";
+inline constexpr const char* kPassword = "demo";
+inline constexpr const char* kLimitedUser = "LIMITED";
+inline constexpr const char* kLimitedPassword = "limited";
+inline constexpr const char* kPilotUser = "PILOT";
+inline constexpr const char* kPilotPassword = "Twelve-Chars";  // 12 characters
 inline constexpr const char* kOptions = "Client=100;Sys=DEV;SysNum=0;Lang=E;";
+
+// The demo system file; removed with its folder when the binary ends.
+class DemoSystem {
+ public:
+  static const DemoSystem& Get() {
+    static DemoSystem system;
+    return system;
+  }
+  const std::string& Path() const { return path_; }
+  const std::string& Error() const { return error_; }
+  bool Ready() const { return ready_; }
+
+ private:
+  DemoSystem() {
+    char folder[] = "/tmp/r3conn-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+      error_ = "no temporary folder";
+      return;
+    }
+    folder_ = folder;
+    path_ = folder_ + "/dev.db";
+    ready_ = r3sim::CreateDemoSystem(path_, 1, error_) &&
+             r3sim::SetUser(path_, "100", kPilotUser, kPilotPassword, error_);
+  }
+  ~DemoSystem() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string folder_;
+  std::string path_;
+  std::string error_;
+  bool ready_ = false;
+};
+
+// Turns the program trace off while it lives, for tests that send programs
+// on purpose that no ABAP check would accept.
+class TraceOff {
+ public:
+  TraceOff() {
+    if (const char* folder = std::getenv("R3SIM_TRACE")) saved_ = folder;
+    unsetenv("R3SIM_TRACE");
+  }
+  ~TraceOff() {
+    if (saved_) setenv("R3SIM_TRACE", saved_->c_str(), 1);
+  }
+  TraceOff(const TraceOff&) = delete;
+  TraceOff& operator=(const TraceOff&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 class SystemTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char folder[] = "/tmp/r3conn-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    host_ = folder_ + "/dev.db";
-    std::string error;
-    ASSERT_TRUE(r3sim::CreateEmptySystem(host_, error)) << error;
-    ASSERT_TRUE(r3sim::AddClient(host_, "100", "Test client", error)) << error;
-    ASSERT_TRUE(r3sim::SetUser(host_, "100", kUser, kPassword, error)) << error;
+    ASSERT_TRUE(DemoSystem::Get().Ready()) << DemoSystem::Get().Error();
+    host_ = DemoSystem::Get().Path();
     r3::Registry();  // made once per process, before any heap fault is armed
-  }
-  static void TearDownTestSuite() {
-    std::remove(host_.c_str());
-    rmdir(folder_.c_str());
   }
 
   void SetUp() override {
+    ASSERT_TRUE(DemoSystem::Get().Ready()) << DemoSystem::Get().Error();
     win32_testing::Reset();
     RfcTestReset();
     blocksBefore_ = r3::heap_testing::LiveBlocks();
   }
   void TearDown() override {
     r3::heap_testing::FailAllocation(0);
-    EXPECT_TRUE(win32_testing::ScriptErrors().empty()) << win32_testing::ScriptErrors().front();
+    for (const std::string& error : win32_testing::ScriptErrors()) ADD_FAILURE() << error;
     EXPECT_EQ(RfcTestOpenLinks(), 0u) << "a link was left open";
     EXPECT_EQ(RfcTestLiveTables(), 0u) << "a table was left alive";
     {
@@ -61,7 +112,7 @@ class SystemTest : public ::testing::Test {
     EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
   }
 
-  // A logon record for the test system.
+  // A logon record for the demo system.
   static r3::ServerLogonRecord Record(const char* options = kOptions, const char* user = kUser) {
     r3::ServerLogonRecord record;
     std::memset(&record, 0, sizeof record);
@@ -71,22 +122,23 @@ class SystemTest : public ::testing::Test {
     return record;
   }
 
-  static r3::SapConnection* LogOnSilently() {
-    r3::ServerLogonRecord record = Record();
+  // Logs on through the export without a dialog; null when that fails.
+  static r3::SapConnection* LogOnSilently(const char* user = kUser,
+                                          const char* password = kPassword) {
+    r3::ServerLogonRecord record = Record(kOptions, user);
     r3::SapConnection* connection = nullptr;
-    char password[32];
-    std::strcpy(password, kPassword);
+    char passwordBuffer[32];
+    std::strcpy(passwordBuffer, password);
     char errorText[255] = "";
-    EXPECT_EQ(r3::LogOn(&record, &connection, password, 1, nullptr, errorText), 0) << errorText;
+    EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, passwordBuffer, 1, errorText), 0)
+        << errorText;
     return connection;
   }
 
-  static std::string folder_;
   static std::string host_;
   long blocksBefore_ = 0;
 };
 
-inline std::string SystemTest::folder_;
 inline std::string SystemTest::host_;
 
 }  // namespace r3test

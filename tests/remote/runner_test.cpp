@@ -1,6 +1,7 @@
-// The program runner on the test system: output tables, the reopen after 35
+// The program runner on the demo system: output tables, the reopen after 35
 // runs and after a lost link, exceptions, and the lines the server receives.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,11 +133,64 @@ TEST_F(RunnerTest, Exceptions) {
   }
 }
 
+// A program checks S_TABU_DIS for a table's authorization group the way the
+// field-list programs do and raises kvr_security_error when the user lacks
+// it; other exceptions of a program are plain failures.
+TEST_F(RunnerTest, ExceptionsRaisedByPrograms) {
+  const std::string head = std::string(kHead).insert(std::strlen("program generated.\r\n"),
+                                                     "TABLES: TDDAT.\r\n");
+  auto securityCheck = [](const char* table) {
+    return std::string("  select single * from tddat where tabname = '") + table + "'.\r\n" +
+           "  if sy-subrc <> 0 or tddat-cclass = space.\r\n"
+           "    tddat-cclass = '&NC&'.\r\n"
+           "  endif.\r\n"
+           "  authority-check object 'S_TABU_DIS'\r\n"
+           "    id 'DICBERCLS' field tddat-cclass\r\n"
+           "    id 'ACTVT' field '03'.\r\n"
+           "  if sy-subrc NE 0. raise kvr_security_error. endif.\r\n" +
+           Body("2:OK:");
+  };
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* password;
+    std::string partB;
+    int result;
+    const char* firstLines;  // how the error text begins; null for success
+  };
+  const Case cases[] = {
+      {"display allowed", kLimitedUser, kLimitedPassword, securityCheck("MARA"), 0, nullptr},
+      {"display refused", kLimitedUser, kLimitedPassword, securityCheck("VBAK"), 4,
+       "R/3 error:\nKVR_SECURITY_ERROR\n"},
+      {"every group allowed", kUser, kPassword, securityCheck("VBAK"), 0, nullptr},
+      {"another exception", kUser, kPassword, "  raise kvr_object_not_found.\r\n" + Body("2:NO:"), 1,
+       "R/3 error:\nKVR_OBJECT_NOT_FOUND\n"},
+  };
+  for (const Case& c : cases) {
+    r3::SapConnection* connection = LogOnSilently(c.user, c.password);
+    ASSERT_NE(connection, nullptr) << c.name;
+    std::strcpy(errorText_, "");
+    EXPECT_EQ(r3::RunDictionaryProgram(*connection, head.c_str(), c.partB.c_str(), "endform.\r\n",
+                                       &output_, errorText_),
+              c.result)
+        << c.name << ": " << errorText_;
+    if (c.firstLines == nullptr) {
+      EXPECT_EQ(Values(), std::vector<std::string>{"OK"}) << c.name;
+    } else {
+      EXPECT_EQ(std::string(errorText_).rfind(c.firstLines, 0), 0u) << c.name << ": " << errorText_;
+    }
+    EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
+  }
+}
+
 TEST_F(RunnerTest, ProgramErrorsAndTableFailures) {
-  EXPECT_EQ(r3::RunDictionaryProgram(*connection_, kHead, "  this is no abap", "endform.\r\n",
-                                     &output_, errorText_),
-            1);
-  EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\n", 0), 0u) << errorText_;
+  {
+    TraceOff trace;  // this program does not compile, on purpose
+    EXPECT_EQ(r3::RunDictionaryProgram(*connection_, kHead, "  this is no abap", "endform.\r\n",
+                                       &output_, errorText_),
+              1);
+    EXPECT_EQ(std::string(errorText_).rfind("R/3 error:\nSYNTAX_ERROR\n", 0), 0u) << errorText_;
+  }
 
   ItDelete(output_);
   output_ = ITAB_NULL;
@@ -165,23 +219,40 @@ TEST_F(RunnerTest, LongQuotedValueIsNotSent) {
   EXPECT_EQ(RfcTestLiveTables(), 1u) << "only the output table stays";
 }
 
-// The lines as the server received them, from the stand-in's trace.
+// The lines as the server received them, from the stand-in's trace in a
+// folder of the test's own; the programs are then copied on into the folder
+// the test command checks, and no traced file may hold the password.
 class TracedRunnerTest : public RunnerTest {
  protected:
   void SetUp() override {
     RunnerTest::SetUp();
+    if (const char* checked = std::getenv("R3SIM_TRACE")) checkedFolder_ = checked;
     char folder[] = "/tmp/r3trace-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     folder_ = folder;
     setenv("R3SIM_TRACE", folder, 1);
   }
   void TearDown() override {
-    unsetenv("R3SIM_TRACE");
-    std::system(("rm -rf " + folder_).c_str());
+    for (const auto& item : std::filesystem::directory_iterator(folder_)) {
+      std::ifstream file(item.path());
+      std::stringstream text;
+      text << file.rdbuf();
+      EXPECT_EQ(text.str().find(kPassword), std::string::npos) << item.path() << " holds the password";
+      std::string name = item.path().filename().string();
+      if (!checkedFolder_.empty() && name.ends_with("-program.abap")) {
+        std::filesystem::copy_file(item.path(), checkedFolder_ + "/traced-" + std::to_string(getpid()) +
+                                                    "-" + name);
+      }
+    }
+    std::filesystem::remove_all(folder_);
+    if (checkedFolder_.empty()) {
+      unsetenv("R3SIM_TRACE");
+    } else {
+      setenv("R3SIM_TRACE", checkedFolder_.c_str(), 1);
+    }
     RunnerTest::TearDown();
   }
-  // The program of the first call traced since SetUp (the trace numbers
-  // its files across the whole process).
+  // The program of the first call traced since SetUp.
   std::vector<std::string> ReceivedLines() {
     std::string first;
     for (const auto& item : std::filesystem::directory_iterator(folder_)) {
@@ -193,6 +264,7 @@ class TracedRunnerTest : public RunnerTest {
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
   }
+  std::string checkedFolder_;
   std::string folder_;
 };
 
