@@ -1,6 +1,7 @@
 // Table-display authority on the demo system: the restricted user neither
 // sees nor opens tables outside its authorization groups, and once
-// Z_QDL_CHECK_TABSEC is listed in TFDIR that module alone decides.
+// Z_QDL_CHECK_TABSEC is listed in TFDIR that module alone decides, for
+// tables and for clusters.
 #include <gtest/gtest.h>
 
 #include "demo_link.h"
@@ -73,6 +74,19 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
             (Names{"DD02L", "DD02T", "DD03L", "DD04T", "KNA1", "MARA", "T001W", "TDDAT", "TFDIR", "VBAK", "VBAP",
                    "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX", "ZKVR_LTEXT", "ZKVR_TYPES", "ZKVR_UNITT"}));
   ExpectFieldListAccess(kDemoEnglish, {{"MAKT", true}});
+}
+
+// The cluster field-list program makes no S_TABU_DIS check: LIMITED opens a
+// cluster of ZKVRINDX (group ZK) until a listed security module refuses it.
+TEST(ClusterSecurity, OnlyTheSecurityModuleGuardsClusters) {
+  EXPECT_EQ(RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
+  SecurityModuleListed module;
+  std::string error;
+  ASSERT_TRUE(r3sim::DenyTable(DemoSystemPath(), "100", "LIMITED", "*", error)) << error;
+  ProgramResult refused = RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS"));
+  EXPECT_TRUE(r3sim::AllowTable(DemoSystemPath(), "100", "LIMITED", "*", error)) << error;
+  EXPECT_EQ(refused.rc, RFC_EXCEPTION);
+  EXPECT_EQ(refused.exception, "KVR_SECURITY_ERROR");
 }
 
 }  // namespace
