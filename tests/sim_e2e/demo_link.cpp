@@ -117,7 +117,9 @@ ProgramResult RunProgram(const Logon& logon, const SourceLines& program) {
     result.message = LastErrorMessage();
   } else {
     std::vector<std::string> lines;
-    for (unsigned int i = 1; i <= ItFill(data); ++i) lines.emplace_back(static_cast<const char*>(ItGetLine(data, i)), 1024);
+    for (unsigned int i = 1; i <= ItFill(data); ++i) {
+      lines.emplace_back(static_cast<const char*>(ItGetLine(data, i)), ItLeng(data));
+    }
     result.values = DecodeValues(lines);
   }
   ItDelete(source);

@@ -8,20 +8,20 @@
 namespace sim_e2e {
 namespace {
 
-using Records_ = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 struct FieldListCase {
   const char* name;
   Logon logon;
   const char* object;
-  Records_ header;  // the header values, one per element
-  Records_ fields;  // name|text|type|internal length|offset (or 0)
+  Texts header;  // the header values, one per element
+  Texts fields;  // name|text|type|internal length|offset (the literal 0 for clusters)
 };
 
 void ExpectFieldList(const ProgramResult& result, const FieldListCase& c) {
   ASSERT_EQ(result.rc, RFC_OK) << result.exception << ": " << result.message;
   ASSERT_GE(result.values.size(), c.header.size());
-  EXPECT_EQ(Records_(result.values.begin(), result.values.begin() + static_cast<long>(c.header.size())), c.header);
+  EXPECT_EQ(Texts(result.values.begin(), result.values.begin() + static_cast<long>(c.header.size())), c.header);
   EXPECT_EQ(Records(result.values, c.header.size(), 5), c.fields);
 }
 
@@ -68,7 +68,7 @@ TEST(TableFieldList, ClassClientMarkAndFiveValuesPerField) {
 }
 
 TEST(TableFieldList, TablesThatAreNotActiveAreNotFound) {
-  for (const char* table : {"ZNOTHERE", "ZKVR_DRAFT", "MA'RA"}) {
+  for (const char* table : {"ZNOTHERE", "ZKVR_DRAFT", "MARA' OR TABNAME NE '"}) {
     SCOPED_TRACE(table);
     ProgramResult result = RunProgram(kDemoEnglish, TableFieldListProgram(table));
     EXPECT_EQ(result.rc, RFC_EXCEPTION);
@@ -77,9 +77,9 @@ TEST(TableFieldList, TablesThatAreNotActiveAreNotFound) {
 }
 
 TEST(ClusterFieldList, HeaderKeysAndFieldsByPieceClass) {
-  const Records_ keys = {"PERNR|Personnel number|N|000008|0", "SEQNR||N|000005|0"};
-  auto withKeys = [&keys](Records_ fields) {
-    Records_ all = keys;
+  const Texts keys = {"PERNR|Personnel number|N|000008|0", "SEQNR||N|000005|0"};
+  auto withKeys = [&keys](Texts fields) {
+    Texts all = keys;
     all.insert(all.end(), fields.begin(), fields.end());
     return all;
   };
@@ -111,6 +111,7 @@ TEST(ClusterFieldList, UnknownClustersAndInactiveStructuresAreNotFound) {
   };
   const Case cases[] = {
       {"PAYROLL_NONE", "Z_KVR_OBJECT_NOT_FOUND"},
+      {"PAYROLL_NOTE' OR DISPNAME NE '", "Z_KVR_OBJECT_NOT_FOUND"},
       {"PAYROLL_ARCHIVE", "KVR_OBJECT_NOT_FOUND"},  // its structure is not in the dictionary
   };
   for (const Case& c : cases) {
