@@ -44,16 +44,6 @@ bool TimeToSeconds(const std::string& t, long long& secs) {
   return true;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
-
 // Valid hex characters from the left, packed; stops at the first other one.
 std::string HexToBytes(const std::string& text) {
   std::string nibbles;
@@ -367,6 +357,16 @@ void MoveTable(const Value& s, Value& d) {
 }
 
 }  // namespace
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
 
 std::string RightTrimmed(const std::string& s) {
   size_t e = s.find_last_not_of(' ');

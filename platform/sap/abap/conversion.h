@@ -40,6 +40,9 @@ Value PackedValue(const Decimal& d);          // P(16) with d's scale
 bool DateToDays(const std::string& yyyymmdd, long long& days);
 std::string DaysToDate(long long days);
 
+// Bytes as upper-case hex digits, two a byte.
+std::string Hex(const std::string& bytes);
+
 // Text without trailing blanks.
 std::string RightTrimmed(const std::string& s);
 

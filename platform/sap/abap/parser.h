@@ -90,6 +90,8 @@ class Parser {
   CondPtr ParseNotCond();
   CondPtr ParsePredicate();
   bool IsComparisonOperator(const Token* t) const;
+  // EQ, NE, ><, LT, GT, LE, =<, GE, => as their symbol; any other operator as written.
+  static std::string CanonicalComparison(const std::string& op);
   ExprPtr ParseRowComponent();
 
   // ---- database statements (parser_sql.cpp)

@@ -326,6 +326,16 @@ bool Parser::IsComparisonOperator(const Token* t) const {
   return false;
 }
 
+std::string Parser::CanonicalComparison(const std::string& op) {
+  if (op == "EQ") return "=";
+  if (op == "NE" || op == "><") return "<>";
+  if (op == "LT") return "<";
+  if (op == "GT") return ">";
+  if (op == "LE" || op == "=<") return "<=";
+  if (op == "GE" || op == "=>") return ">=";
+  return op;
+}
+
 // cond -> andcond { OR andcond }
 CondPtr Parser::ParseCond() {
   DepthGuard guard(g_exprDepth);
@@ -431,13 +441,7 @@ CondPtr Parser::ParsePredicate() {
     Error(op ? "a comparison operator is expected, not \"" + op->text + "\"" : "the condition is incomplete");
   }
   Next();
-  std::string o = op->text;
-  if (o == "EQ") o = "=";
-  else if (o == "NE" || o == "><") o = "<>";
-  else if (o == "LT") o = "<";
-  else if (o == "GT") o = ">";
-  else if (o == "LE" || o == "=<") o = "<=";
-  else if (o == "GE" || o == "=>") o = ">=";
+  const std::string o = CanonicalComparison(op->text);
   auto c = std::make_unique<Cond>();
   c->kind = CondKind::Compare;
   c->line = line;

@@ -155,14 +155,8 @@ SqlCondPtr Parser::ParseSqlPredicate(const SqlSource& source) {
   const Token* op = Peek();
   if (!IsComparisonOperator(op)) Error(op ? "a comparison operator is expected, not \"" + op->text + "\"" : "the WHERE condition is incomplete");
   Next();
-  std::string o = op->text;
-  if (o == "EQ") o = "=";
-  else if (o == "NE" || o == "><") o = "<>";
-  else if (o == "LT") o = "<";
-  else if (o == "GT") o = ">";
-  else if (o == "LE" || o == "=<") o = "<=";
-  else if (o == "GE" || o == "=>") o = ">=";
-  else if (o != "=" && o != "<>" && o != "<" && o != ">" && o != "<=" && o != ">=") {
+  const std::string o = CanonicalComparison(op->text);
+  if (o != "=" && o != "<>" && o != "<" && o != ">" && o != "<=" && o != ">=") {
     Error("the operator " + o + " is not possible in Open SQL");
   }
   return leaf(SqlCond::Kind::Compare, o, ParseSqlValue());
