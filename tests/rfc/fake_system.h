@@ -10,6 +10,7 @@
 #include "native_seams.h"
 #include "rfc_api.h"
 #include "rfc_testing.h"
+#include "test_links.h"
 
 namespace rfctest {
 
@@ -76,33 +77,12 @@ class RfcTest : public ::testing::Test {
     EXPECT_EQ(RfcTestLiveTables(), 0u) << "a table was left alive";
   }
 
-  // Opens a link with the given logon; 0 when refused.
-  static RFC_HANDLE Open(const char* host, const char* client, const char* user,
-                         const char* password) {
-    RFC_CONNOPT_R3 r3{};
-    r3.hostname = const_cast<char*>(host);
-    RFC_OPTIONS options{};
-    options.destination = const_cast<char*>("DEV");
-    options.connopt = &r3;
-    options.client = const_cast<char*>(client);
-    options.user = const_cast<char*>(user);
-    options.password = const_cast<char*>(password);
-    options.language = const_cast<char*>("E");
-    return RfcOpen(&options);
-  }
-  static RFC_HANDLE OpenGood() { return Open(kHost, "100", "developer", kPassword); }
+  static RFC_HANDLE OpenGood() { return OpenLink(kHost, "100", "developer", kPassword); }
 
   static RFC_ERROR_INFO LastError() {
     RFC_ERROR_INFO info;
     RfcLastError(&info);
     return info;
-  }
-
-  static RFC_RC Ping(RFC_HANDLE handle) {
-    RFC_PARAMETER none[1] = {};
-    RFC_TABLE noTables[1] = {};
-    char* exception = nullptr;
-    return RfcCallReceive(handle, "RFCPING", none, none, noTables, &exception);
   }
 };
 

@@ -155,7 +155,7 @@ TEST_F(FetchData, FailuresReachTheCallerAsARealSystemReportsThem) {
       EXPECT_STREQ(info.message, "Line 2: the problem");
     }
     EXPECT_EQ(Output(), std::vector<std::string>{"kept"}) << "a failed call hands back no table";
-    EXPECT_EQ(Ping(handle_) == RFC_OK, c.linkSurvives);
+    EXPECT_EQ(PingLink(handle_) == RFC_OK, c.linkSurvives);
     if (!c.linkSurvives) {
       RfcClose(handle_);
       handle_ = OpenGood();

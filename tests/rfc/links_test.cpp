@@ -35,7 +35,7 @@ TEST_F(Links, RefusedLogonGivesNoHandleAndAnActionableError) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Open(c.host, c.client, c.user, c.password), RFC_HANDLE_NULL);
+    EXPECT_EQ(OpenLink(c.host, c.client, c.user, c.password), RFC_HANDLE_NULL);
     RFC_ERROR_INFO info = LastError();
     EXPECT_STREQ(info.key, c.key);
     EXPECT_NE(std::string(info.message).find(c.messagePart), std::string::npos) << info.message;
@@ -50,7 +50,7 @@ TEST_F(Links, GoodLogonPingsAndCloses) {
   ASSERT_NE(handle, RFC_HANDLE_NULL) << LastError().message;
   EXPECT_EQ(RfcTestLinksOpened(), 1u);
   EXPECT_EQ(RfcTestOpenLinks(), 1u);
-  EXPECT_EQ(Ping(handle), RFC_OK);
+  EXPECT_EQ(PingLink(handle), RFC_OK);
   EXPECT_EQ(RfcTestCallsMade(), 1u);
   RfcClose(handle);
   EXPECT_EQ(RfcTestOpenLinks(), 0u);
@@ -76,16 +76,16 @@ TEST_F(Links, ClosedAndUnknownHandlesFailWithOne) {
 TEST_F(Links, LostLinkHitsExactlyTheNthCallAndStaysDead) {
   RFC_HANDLE handle = OpenGood();
   RfcTestLoseLinkAtCall(3);
-  EXPECT_EQ(Ping(handle), RFC_OK);
-  EXPECT_EQ(Ping(handle), RFC_OK);
-  EXPECT_EQ(Ping(handle), RFC_FAILURE);
+  EXPECT_EQ(PingLink(handle), RFC_OK);
+  EXPECT_EQ(PingLink(handle), RFC_OK);
+  EXPECT_EQ(PingLink(handle), RFC_FAILURE);
   EXPECT_STREQ(LastError().key, "RFC_ERROR_COMMUNICATION");
-  EXPECT_EQ(Ping(handle), RFC_FAILURE) << "a lost link stays lost";
+  EXPECT_EQ(PingLink(handle), RFC_FAILURE) << "a lost link stays lost";
   EXPECT_EQ(RfcTestOpenLinks(), 1u) << "until it is closed";
   RfcClose(handle);
 
   RFC_HANDLE fresh = OpenGood();
-  EXPECT_EQ(Ping(fresh), RFC_OK);
+  EXPECT_EQ(PingLink(fresh), RFC_OK);
   RfcClose(fresh);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Links, SeveralArmedFaultsFireAtTheirOwnCalls) {
   EXPECT_EQ(RfcCallReceive(handle, "RFCPING", none, none, noTables, &exception), RFC_EXCEPTION);
   ASSERT_NE(exception, nullptr);
   EXPECT_STREQ(exception, "KVR_SECURITY_ERROR");
-  EXPECT_EQ(Ping(handle), RFC_FAILURE);
+  EXPECT_EQ(PingLink(handle), RFC_FAILURE);
   RfcClose(handle);
 }
 
@@ -136,7 +136,7 @@ TEST_F(Links, ReceiveWithoutCallFails) {
   EXPECT_EQ(RfcCall(handle, "RFCPING", none, noTables), RFC_OK);
   EXPECT_EQ(RfcReceive(handle, none, noTables, &exception), RFC_OK);
   EXPECT_EQ(RfcReceive(handle, none, noTables, &exception), RFC_FAILURE) << "one reply per call";
-  EXPECT_EQ(Ping(handle), RFC_OK) << "the link survives the misuse";
+  EXPECT_EQ(PingLink(handle), RFC_OK) << "the link survives the misuse";
   RfcClose(handle);
 }
 

@@ -10,6 +10,7 @@
 #include "rfc_api.h"
 #include "rfc_testing.h"
 #include "system/system_admin.h"
+#include "test_links.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ class SystemLogon : public ::testing::Test {
   static void TearDownTestSuite() {
     std::remove(host_.c_str());
     rmdir(folder_.c_str());
-  }
-
-  static RFC_HANDLE Open(const std::string& host, const char* client, const char* user,
-                         const char* password) {
-    RFC_CONNOPT_R3 r3{};
-    r3.hostname = const_cast<char*>(host.c_str());
-    RFC_OPTIONS options{};
-    options.connopt = &r3;
-    options.client = const_cast<char*>(client);
-    options.user = const_cast<char*>(user);
-    options.password = const_cast<char*>(password);
-    options.language = const_cast<char*>("E");
-    return RfcOpen(&options);
   }
 
   static inline std::string folder_;
@@ -66,7 +54,7 @@ TEST_F(SystemLogon, RefusalsNameTheProblemButNotThePassword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Open(c.host, c.client, c.user, c.password), RFC_HANDLE_NULL);
+    EXPECT_EQ(rfctest::OpenLink(c.host.c_str(), c.client, c.user, c.password), RFC_HANDLE_NULL);
     RFC_ERROR_INFO info;
     ASSERT_EQ(RfcLastError(&info), 0);
     EXPECT_STRNE(info.key, "");
@@ -77,12 +65,9 @@ TEST_F(SystemLogon, RefusalsNameTheProblemButNotThePassword) {
 }
 
 TEST_F(SystemLogon, GoodLogonAnswersThePing) {
-  RFC_HANDLE handle = Open(host_, "100", "developer", kPassword);
+  RFC_HANDLE handle = rfctest::OpenLink(host_.c_str(), "100", "developer", kPassword);
   ASSERT_NE(handle, RFC_HANDLE_NULL);
-  RFC_PARAMETER none[1] = {};
-  RFC_TABLE noTables[1] = {};
-  char* exception = nullptr;
-  EXPECT_EQ(RfcCallReceive(handle, "RFCPING", none, none, noTables, &exception), RFC_OK);
+  EXPECT_EQ(rfctest::PingLink(handle), RFC_OK);
   RfcClose(handle);
   EXPECT_EQ(RfcTestOpenLinks(), 0u);
 }

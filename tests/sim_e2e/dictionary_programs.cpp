@@ -9,6 +9,36 @@
 namespace sim_e2e {
 namespace {
 
+// The form append_data that every dictionary program carries (after its
+// getdata; the cluster-name list has it before): each component of a line
+// as "length:text:", packed into 1024-character output lines.
+const char* const kAppendDataForm[] = {
+    " ",
+    "form append_data tables dt structure zqdtab1024 using ln.",
+    "  statics: index type i value 1.",
+    "  data: len(11) type n, buffer(1024),",
+    "        width type i, tot type i.",
+    "  field-symbols: <f>.",
+    "  do.",
+    "    assign component sy-index of structure ln to <f>.",
+    "    if sy-subrc <> 0. exit. endif.",
+    "    buffer = <f>.",
+    "    shift buffer left deleting leading space.",
+    "    len = strlen( buffer ).",
+    "    shift len left deleting leading '0'.",
+    "    width = strlen( len ) + 2 + len.",
+    "    tot = index + width.",
+    "    if tot > 1024 and index > 1.",
+    "      append dt.",
+    "      clear dt.",
+    "      index = 1.",
+    "    endif.",
+    "    concatenate dt-text len ':' buffer ':' into dt-text.",
+    "    index = index + width.",
+    "  enddo.",
+    "endform.",
+};
+
 const char* const kTableNamesA[] = {
     "program generated.",
     "TABLES: DD02V, TDDAT, TFDIR.",
@@ -42,30 +72,6 @@ const char* const kTableNamesC[] = {
     "  endloop.",
     "  append datatab.",
     "endform.",
-    " ",
-    "form append_data tables dt structure zqdtab1024 using ln.",
-    "  statics: index type i value 1.",
-    "  data: len(11) type n, buffer(1024),",
-    "        width type i, tot type i.",
-    "  field-symbols: <f>.",
-    "  do.",
-    "    assign component sy-index of structure ln to <f>.",
-    "    if sy-subrc <> 0. exit. endif.",
-    "    buffer = <f>.",
-    "    shift buffer left deleting leading space.",
-    "    len = strlen( buffer ).",
-    "    shift len left deleting leading '0'.",
-    "    width = strlen( len ) + 2 + len.",
-    "    tot = index + width.",
-    "    if tot > 1024 and index > 1.",
-    "      append dt.",
-    "      clear dt.",
-    "      index = 1.",
-    "    endif.",
-    "    concatenate dt-text len ':' buffer ':' into dt-text.",
-    "    index = index + width.",
-    "  enddo.",
-    "endform.",
 };
 
 const char* const kClusterNamesA[] = {
@@ -75,31 +81,6 @@ const char* const kClusterNamesA[] = {
     "  name(33) type c,",
     "  descr like dd02t-ddtext,",
     "end of ln_res.",
-    " ",
-    "form append_data tables dt structure zqdtab1024 using ln.",
-    "  statics: index type i value 1.",
-    "  data: len(11) type n, buffer(1024),",
-    "        width type i, tot type i.",
-    "  field-symbols: <f>.",
-    "  do.",
-    "    assign component sy-index of structure ln to <f>.",
-    "    if sy-subrc <> 0. exit. endif.",
-    "    buffer = <f>.",
-    "    shift buffer left deleting leading space.",
-    "    len = strlen( buffer ).",
-    "    shift len left deleting leading '0'.",
-    "    width = strlen( len ) + 2 + len.",
-    "    tot = index + width.",
-    "    if tot > 1024 and index > 1.",
-    "      append dt.",
-    "      clear dt.",
-    "      index = 1.",
-    "    endif.",
-    "    concatenate dt-text len ':' buffer ':' into dt-text.",
-    "    index = index + width.",
-    "  enddo.",
-    "endform.",
-    "FORM getdata tables datatab structure zqdtab1024.",
 };
 
 const char* const kClusterNamesB[] = {
@@ -209,30 +190,6 @@ const char* const kTableFieldsC[] = {
     "ENDLOOP.",
     "append datatab.",
     "ENDFORM.",
-    " ",
-    "form append_data tables dt structure zqdtab1024 using ln.",
-    "  statics: index type i value 1.",
-    "  data: len(11) type n, buffer(1024),",
-    "        width type i, tot type i.",
-    "  field-symbols: <f>.",
-    "  do.",
-    "    assign component sy-index of structure ln to <f>.",
-    "    if sy-subrc <> 0. exit. endif.",
-    "    buffer = <f>.",
-    "    shift buffer left deleting leading space.",
-    "    len = strlen( buffer ).",
-    "    shift len left deleting leading '0'.",
-    "    width = strlen( len ) + 2 + len.",
-    "    tot = index + width.",
-    "    if tot > 1024 and index > 1.",
-    "      append dt.",
-    "      clear dt.",
-    "      index = 1.",
-    "    endif.",
-    "    concatenate dt-text len ':' buffer ':' into dt-text.",
-    "    index = index + width.",
-    "  enddo.",
-    "endform.",
 };
 
 const char* const kClusterFieldsA[] = {
@@ -368,30 +325,6 @@ const char* const kClusterFieldsC[] = {
     "  endloop.",
     "endif.",
     "append datatab.ENDFORM.",
-    " ",
-    "form append_data tables dt structure zqdtab1024 using ln.",
-    "  statics: index type i value 1.",
-    "  data: len(11) type n, buffer(1024),",
-    "        width type i, tot type i.",
-    "  field-symbols: <f>.",
-    "  do.",
-    "    assign component sy-index of structure ln to <f>.",
-    "    if sy-subrc <> 0. exit. endif.",
-    "    buffer = <f>.",
-    "    shift buffer left deleting leading space.",
-    "    len = strlen( buffer ).",
-    "    shift len left deleting leading '0'.",
-    "    width = strlen( len ) + 2 + len.",
-    "    tot = index + width.",
-    "    if tot > 1024 and index > 1.",
-    "      append dt.",
-    "      clear dt.",
-    "      index = 1.",
-    "    endif.",
-    "    concatenate dt-text len ':' buffer ':' into dt-text.",
-    "    index = index + width.",
-    "  enddo.",
-    "endform.",
 };
 
 template <std::size_t N>
@@ -449,7 +382,7 @@ SourceLines TableNameListProgram(const std::string& kinds, const std::string& fi
                   Quoted(filter.empty() ? "%" : filter) + "\r\n    AND ";
   for (std::size_t i = 0; i < kinds.size(); ++i) b += (i == 0 ? " ( " : " OR ") + KindCondition(kinds[i]);
   b += " ) ORDER BY TABNAME";
-  return Program(Piece(kTableNamesA), b, Piece(kTableNamesC));
+  return Program(Piece(kTableNamesA), b, Piece(kTableNamesC) + Piece(kAppendDataForm));
 }
 
 SourceLines ClusterNameListProgram(const std::string& pattern) {
@@ -457,7 +390,9 @@ SourceLines ClusterNameListProgram(const std::string& pattern) {
   std::snprintf(concatenate, sizeof concatenate, "  concatenate '%s' ZCLUSTDATA-DISPNAME into ln_res-name \r\n", "CL ");
   const std::string b = "SELECT * from ZCLUSTDATA WHERE DISPNAME LIKE\r\n" + Quoted(pattern.empty() ? "%" : pattern) +
                         ".\r\n" + concatenate + Piece(kClusterNamesB);
-  return Program(Piece(kClusterNamesA), b, "");
+  const std::string a =
+      Piece(kClusterNamesA) + Piece(kAppendDataForm) + "FORM getdata tables datatab structure zqdtab1024.\r\n";
+  return Program(a, b, "");
 }
 
 SourceLines TableFieldListProgram(const std::string& table) {
@@ -468,12 +403,12 @@ SourceLines TableFieldListProgram(const std::string& table) {
                         "IMPORTING TABLENGTH = TAB_LENGTH\r\n"
                         "TABLES FIELDS = ITAB_FIELDS\r\n"
                         "EXCEPTIONS TABLE_NOT_ACTIVE = 1";
-  return Program(Piece(kTableFieldsA), b, Piece(kTableFieldsC));
+  return Program(Piece(kTableFieldsA), b, Piece(kTableFieldsC) + Piece(kAppendDataForm));
 }
 
 SourceLines ClusterFieldListProgram(const std::string& displayName) {
   const std::string b = "CLUSTNAME = " + Quoted(displayName) + ".\r\n" + Piece(kClusterFieldsB);
-  return Program(Piece(kClusterFieldsA), b, Piece(kClusterFieldsC));
+  return Program(Piece(kClusterFieldsA), b, Piece(kClusterFieldsC) + Piece(kAppendDataForm));
 }
 
 }  // namespace sim_e2e

@@ -43,6 +43,9 @@ std::string DaysToDate(long long days);
 // Bytes as upper-case hex digits, two a byte.
 std::string Hex(const std::string& bytes);
 
+// The text with ASCII letters in upper case.
+std::string UpperCase(std::string text);
+
 // Text without trailing blanks.
 std::string RightTrimmed(const std::string& s);
 

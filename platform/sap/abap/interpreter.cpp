@@ -634,33 +634,30 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   SetSy("SUBRC", 0);
 }
 
-void Interpreter::ExecAppend(const AppendStmt& s) {
-  Value* table = ResolveTable(s.table);
-  auto row = std::make_shared<Value>(table->type->line);
-  if (s.source) {
+std::shared_ptr<Value> Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source,
+                                              bool initial) {
+  auto row = std::make_shared<Value>(table.type->line);
+  if (source) {
     std::optional<Value> tmp;
-    Move(Operand(*s.source, tmp), *row);
-  } else if (!s.initialLine) {
-    Slot& slot = SlotOf(*s.table.var);
-    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", s.table.var->name + " has no header line");
+    Move(Operand(*source, tmp), *row);
+  } else if (!initial) {
+    Slot& slot = SlotOf(*ref.var);
+    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", ref.var->name + " has no header line");
     Move(*slot.header.p, *row);
   }
-  table->rows.push_back(std::move(row));
+  return row;
+}
+
+void Interpreter::ExecAppend(const AppendStmt& s) {
+  Value* table = ResolveTable(s.table);
+  table->rows.push_back(LineToAdd(*table, s.table, s.source.get(), s.initialLine));
   CheckTableSize(*table);
   SetSy("TABIX", static_cast<long long>(table->rows.size()));
 }
 
 void Interpreter::ExecInsert(const InsertStmt& s) {
   Value* table = ResolveTable(s.table);
-  auto row = std::make_shared<Value>(table->type->line);
-  if (s.source) {
-    std::optional<Value> tmp;
-    Move(Operand(*s.source, tmp), *row);
-  } else {
-    Slot& slot = SlotOf(*s.table.var);
-    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", s.table.var->name + " has no header line");
-    Move(*slot.header.p, *row);
-  }
+  std::shared_ptr<Value> row = LineToAdd(*table, s.table, s.source.get(), false);
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
   if (idx > static_cast<long long>(table->rows.size()) + 1) {

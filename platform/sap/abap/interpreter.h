@@ -76,6 +76,9 @@ class Interpreter {
   void ExecAssignFs(const AssignFsStmt& s);
   void ExecAppend(const AppendStmt& s);
   void ExecInsert(const InsertStmt& s);
+  // The line APPEND or INSERT adds to table: the source's value, an initial
+  // line, or else the table's header line.
+  std::shared_ptr<Value> LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial);
 
   // database statements (interpreter_sql.cpp)
   Flow ExecSelect(const SelectStmt& s);

@@ -18,11 +18,6 @@ long long CheckedInt(long long v, const char* what) {
 
 bool Contains(const std::string& set, char c) { return set.find(c) != std::string::npos; }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 bool Interpreter::IsArithmetic(const Expr& e) const {
@@ -303,7 +298,7 @@ bool Interpreter::Test(const Cond& c) {
       }
       if (op == "NA") result = !result;
     } else {
-      result = Upper(a).find(Upper(RightTrimmed(b))) != std::string::npos;
+      result = UpperCase(a).find(UpperCase(RightTrimmed(b))) != std::string::npos;
       if (op == "NS") result = !result;
     }
     return result;

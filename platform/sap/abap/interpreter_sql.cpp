@@ -1,18 +1,13 @@
 // The database statements at run time: host variables are read into
 // SqlValues, the system is called through SystemServices, and rows land in
 // work areas, fields and internal tables with ABAP's conversions.
-#include <cctype>
+#include <algorithm>
 
 #include "abap/errors.h"
 #include "abap/interpreter.h"
 
 namespace abap {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Fills a line (structure or field) from one result row. By name when the
 // row's columns are named like the structure's components, else by
@@ -28,7 +23,7 @@ void RowInto(const std::vector<DictField>& cols, const std::vector<SqlValue>& ro
   if (byName) {
     bool any = false;
     for (size_t i = 0; i < n; ++i) {
-      int idx = FindComponent(target.Ty(), Upper(cols[i].name));
+      int idx = FindComponent(target.Ty(), UpperCase(cols[i].name));
       if (idx < 0) continue;
       any = true;
       FromSqlValue(row[i], target.fields[static_cast<size_t>(idx)]);
@@ -234,7 +229,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
     call.tables.push_back(std::move(tp));
   }
   FunctionResult result = sys.CallFunction(session_, call);
-  std::string exc = Upper(result.exception);
+  std::string exc = UpperCase(result.exception);
   if (!exc.empty()) {
     for (const auto& [name, value] : s.exceptions) {
       if (name == exc) {
@@ -253,7 +248,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   }
   auto importInto = [&](const std::string& name, const DataRef& ref) {
     for (const auto& [rname, value] : result.importing) {
-      if (Upper(rname) == name) {
+      if (UpperCase(rname) == name) {
         Ref t = Resolve(ref);
         if (t.p->kind() == Kind::Struct && !IsFlatCharLike(t.p->Ty())) {
           ThrowRuntime("CALL_FUNCTION_CONFLICT_TYPE", "parameter " + name + " cannot take a structure");
@@ -267,7 +262,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   for (const auto& [name, ref] : s.changing) importInto(name, ref);
   for (const auto& [name, ref] : s.tables) {
     for (const FunctionCall::TableParameter& tp : result.tables) {
-      if (Upper(tp.name) != name) continue;
+      if (UpperCase(tp.name) != name) continue;
       Value* t = ResolveTable(ref);
       std::vector<std::shared_ptr<Value>> rows;
       for (const auto& r : tp.rows) {
@@ -288,9 +283,9 @@ void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
   std::vector<std::pair<std::string, std::string>> fields;
   for (const auto& [id, value] : s.fields) {
     if (!value) continue;
-    fields.emplace_back(Upper(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
+    fields.emplace_back(UpperCase(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
   }
-  SetSy("SUBRC", sys.AuthorityCheck(session_, Upper(object), fields));
+  SetSy("SUBRC", sys.AuthorityCheck(session_, UpperCase(object), fields));
 }
 
 void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
@@ -301,8 +296,8 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   std::string table, field, language = session_.language;
   for (const auto& [id, expr] : s.ids) {
     std::string v = RightTrimmed(EvalText(*expr));
-    if (id == "TABNAME") table = Upper(v);
-    else if (id == "FIELDNAME") field = Upper(v);
+    if (id == "TABNAME") table = UpperCase(v);
+    else if (id == "FIELDNAME") field = UpperCase(v);
     else if (id == "LANGUAGE") language = v;
   }
   Value& dfies = *SlotOf(*s.dfies).value.p;

@@ -75,17 +75,7 @@ std::string Definition(const abap::DictStructure& s, const std::string& text, co
 }  // namespace
 
 bool WriteAbapGitDictionary(const std::string& path, const std::string& folder, std::string& error) {
-  try {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      error = "no system file at " + path;
-      return false;
-    }
-    Database db(path, Database::Mode::ReadOnly);
-    if (!IsSystemFile(db)) {
-      error = path + " is not a stand-in system file";
-      return false;
-    }
+  return UseSystemFile(path, Database::Mode::ReadOnly, error, [&](Database& db) {
     std::filesystem::create_directories(folder);
     Statement names = db.Prepare(
         "SELECT L.TABNAME, L.CONTFLAG, COALESCE((SELECT DDTEXT FROM DD02T T WHERE T.TABNAME = L.TABNAME "
@@ -102,10 +92,7 @@ bool WriteAbapGitDictionary(const std::string& path, const std::string& folder, 
       }
     }
     return true;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
+  });
 }
 
 }  // namespace r3sim

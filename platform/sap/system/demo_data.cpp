@@ -13,6 +13,7 @@
 #include "field_types.h"
 #include "open_sql.h"
 #include "password_hash.h"
+#include "system_schema.h"
 
 namespace r3sim::demo {
 
@@ -263,14 +264,7 @@ void FillClusterDirectory(Database& db) {
 
 void AddUser(Database& db, const std::string& client, const std::string& user, const std::string& password,
              const std::vector<std::string>& groups, const std::string& activity) {
-  PasswordHash hash = HashPassword(password, DerivedSalt("r3sim demo " + client + " " + user));
-  Statement s = db.Prepare("INSERT INTO SIM_USERS (MANDT, BNAME, PWD_SALT, PWD_ITER, PWD_HASH) VALUES (?, ?, ?, ?, ?)");
-  s.BindText(1, client);
-  s.BindText(2, user);
-  s.BindBlob(3, hash.salt);
-  s.BindInt(4, hash.iterations);
-  s.BindBlob(5, hash.hash);
-  s.Step();
+  StoreUser(db, client, user, HashPassword(password, DerivedSalt("r3sim demo " + client + " " + user)));
   Statement g = db.Prepare("INSERT INTO SIM_TABU_DIS (MANDT, BNAME, DICBERCLS, ACTVT) VALUES (?, ?, ?, ?)");
   for (const std::string& group : groups) {
     g.Reset();

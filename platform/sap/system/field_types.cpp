@@ -2,6 +2,7 @@
 // them.
 #include "field_types.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -346,6 +347,11 @@ std::string BytesToHex(std::string_view bytes) {
 std::string TrimRight(std::string_view text) {
   size_t e = text.find_last_not_of(' ');
   return e == std::string_view::npos ? std::string() : std::string(text.substr(0, e + 1));
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace r3sim

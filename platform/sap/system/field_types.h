@@ -49,4 +49,7 @@ std::string BytesToHex(std::string_view bytes);
 // Removes trailing blanks: how CHAR values are stored and compared.
 std::string TrimRight(std::string_view text);
 
+// The text with ASCII letters in upper case: how names are compared.
+std::string UpperCase(std::string text);
+
 }  // namespace r3sim

@@ -18,9 +18,7 @@ using abap::SqlValue;
 
 std::string Parameter(const FunctionCall& call, const std::string& name) {
   for (const auto& [key, value] : call.exporting) {
-    std::string upper = key;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (upper == name) return value.kind == SqlValue::Kind::Integer ? std::to_string(value.integer) : value.text;
+    if (UpperCase(key) == name) return value.kind == SqlValue::Kind::Integer ? std::to_string(value.integer) : value.text;
   }
   return "";
 }
@@ -56,8 +54,7 @@ FunctionResult GetStructureDefinition(const FunctionCall& call, const StructureL
 FunctionResult CheckTableSecurity(Database& db, const abap::Session& session, const FunctionCall& call) {
   FunctionResult result;
   std::string table = TrimRight(Parameter(call, "QDTABNAME"));
-  std::string user = session.user;
-  std::transform(user.begin(), user.end(), user.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::string user = UpperCase(session.user);
   Statement rules = db.Prepare("SELECT TABNAME FROM SIM_TABSEC_DENY WHERE MANDT = ? AND BNAME = ?");
   rules.BindText(1, session.client);
   rules.BindText(2, TrimRight(user));

@@ -23,11 +23,6 @@ using abap::DictStructure;
 using abap::SqlValue;
 using abap::SystemFailure;
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 class SqliteSapSystem : public SapSystem {
  public:
   explicit SqliteSapSystem(const std::string& path) : db_(path, Database::Mode::ReadOnly) {
@@ -48,7 +43,7 @@ class SqliteSapSystem : public SapSystem {
       Statement users =
           db_.Prepare("SELECT PWD_SALT, PWD_ITER, PWD_HASH FROM SIM_USERS WHERE MANDT = ? AND BNAME = ?");
       users.BindText(1, client);
-      users.BindText(2, Upper(TrimRight(user)));
+      users.BindText(2, UpperCase(TrimRight(user)));
       PasswordHash stored;
       if (users.Step()) stored = {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
       // An unknown user and a wrong password look the same from outside.
@@ -83,7 +78,7 @@ class SqliteSapSystem : public SapSystem {
 
   std::optional<DictStructure> LookupStructure(const std::string& rawName) override {
     // Dictionary names are upper case; programs may write them in any case.
-    std::string name = Upper(TrimRight(rawName));
+    std::string name = UpperCase(TrimRight(rawName));
     auto cached = structures_.find(name);
     if (cached != structures_.end()) return cached->second;
     std::optional<DictStructure> s = Guard([&] { return ReadStructure(db_, name); });
@@ -102,16 +97,16 @@ class SqliteSapSystem : public SapSystem {
 
   int AuthorityCheck(const abap::Session& session, const std::string& object,
                      const std::vector<std::pair<std::string, std::string>>& fields) override {
-    if (Upper(object) != "S_TABU_DIS") return 4;  // the stand-in grants no other object
+    if (UpperCase(object) != "S_TABU_DIS") return 4;  // the stand-in grants no other object
     return Guard([&] {
       Statement grants = db_.Prepare("SELECT DICBERCLS, ACTVT FROM SIM_TABU_DIS WHERE MANDT = ? AND BNAME = ?");
       grants.BindText(1, session.client);
-      grants.BindText(2, Upper(TrimRight(session.user)));
+      grants.BindText(2, UpperCase(TrimRight(session.user)));
       while (grants.Step()) {
         std::string group = grants.Text(0), activity = grants.Text(1);
         bool all = true;
         for (const auto& [id, value] : fields) {
-          std::string field = Upper(id);
+          std::string field = UpperCase(id);
           if (field == "DICBERCLS") all = all && AuthorizationValueMatches(group, value);
           else if (field == "ACTVT") all = all && AuthorizationValueMatches(activity, value);
           else all = false;  // not a field of S_TABU_DIS
@@ -125,13 +120,13 @@ class SqliteSapSystem : public SapSystem {
   bool FunctionExists(const std::string& name) override {
     return Guard([&] {
       Statement s = db_.Prepare("SELECT 1 FROM TFDIR WHERE FUNCNAME = ?");
-      s.BindText(1, Upper(TrimRight(name)));
+      s.BindText(1, UpperCase(TrimRight(name)));
       return s.Step();
     });
   }
 
   abap::FunctionResult CallFunction(const abap::Session& session, const abap::FunctionCall& call) override {
-    std::string name = Upper(TrimRight(call.name));
+    std::string name = UpperCase(TrimRight(call.name));
     if (!FunctionExists(name)) {
       throw SystemFailure{"CALL_FUNCTION_NOT_FOUND: function module " + name + " does not exist"};
     }
@@ -169,10 +164,10 @@ class SqliteSapSystem : public SapSystem {
   std::optional<abap::ClusterPiece> ImportPiece(const abap::Session& session, const std::string& dbtab,
                                                 const std::string& area, const std::string& key,
                                                 const std::string& piece) override {
-    std::optional<DictStructure> table = LookupStructure(Upper(TrimRight(dbtab)));
+    std::optional<DictStructure> table = LookupStructure(UpperCase(TrimRight(dbtab)));
     if (!table) throw SystemFailure{"IMPORT: table " + dbtab + " is not active in the dictionary"};
     return Guard([&] {
-      return ReadClusterPiece(db_, *table, session.client, area, key, Upper(TrimRight(piece)));
+      return ReadClusterPiece(db_, *table, session.client, area, key, UpperCase(TrimRight(piece)));
     });
   }
 
@@ -189,8 +184,8 @@ class SqliteSapSystem : public SapSystem {
 
   std::string ResolveLanguage(const std::string& language) {
     Statement s = db_.Prepare("SELECT SPRAS FROM SIM_LANGUAGES WHERE SPRAS = ? OR LAISO = ?");
-    s.BindText(1, language.size() == 1 ? Upper(language) : std::string());
-    s.BindText(2, Upper(language));
+    s.BindText(1, language.size() == 1 ? UpperCase(language) : std::string());
+    s.BindText(2, UpperCase(language));
     return s.Step() ? s.Text(0) : std::string();
   }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -17,32 +16,17 @@ namespace r3sim {
 
 namespace {
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return TrimRight(text);
-}
+// A user, group or table name as stored: upper case, no trailing blanks.
+std::string Upper(const std::string& text) { return TrimRight(UpperCase(text)); }
 
 // Opens an existing system file for writing and runs f in one transaction.
 bool Change(const std::string& path, std::string& error, const std::function<bool(Database&)>& f) {
-  try {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      error = "no system file at " + path;
-      return false;
-    }
-    Database db(path, Database::Mode::ReadWrite);
-    if (!IsSystemFile(db)) {
-      error = path + " is not a stand-in system file";
-      return false;
-    }
+  return UseSystemFile(path, Database::Mode::ReadWrite, error, [&](Database& db) {
     Transaction tx(db);
     if (!f(db)) return false;
     tx.Commit();
     return true;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
+  });
 }
 
 bool UserExists(Database& db, const std::string& client, const std::string& user) {
@@ -74,21 +58,7 @@ bool RequireUser(Database& db, const std::string& client, const std::string& use
 }  // namespace
 
 bool CreateEmptySystem(const std::string& path, std::string& error) {
-  try {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      error = path + " exists already";
-      return false;
-    }
-    Database db(path, Database::Mode::Create);
-    Transaction tx(db);
-    CreateSystemSchema(db);
-    tx.Commit();
-    return true;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return false;
-  }
+  return CreateSystemFile(path, [](Database&) {}, error);
 }
 
 bool ListUsers(const std::string& path, std::vector<UserInfo>& users, std::string& error) {
@@ -140,15 +110,7 @@ bool SetUser(const std::string& path, const std::string& client, const std::stri
       error = "no client " + client;
       return false;
     }
-    PasswordHash hash = HashPassword(password, RandomSalt());
-    Statement s = db.Prepare(
-        "INSERT OR REPLACE INTO SIM_USERS (MANDT, BNAME, PWD_SALT, PWD_ITER, PWD_HASH) VALUES (?, ?, ?, ?, ?)");
-    s.BindText(1, client);
-    s.BindText(2, name);
-    s.BindBlob(3, hash.salt);
-    s.BindInt(4, hash.iterations);
-    s.BindBlob(5, hash.hash);
-    s.Step();
+    StoreUser(db, client, name, HashPassword(password, RandomSalt()));
     return true;
   });
 }

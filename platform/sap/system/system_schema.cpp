@@ -1,6 +1,8 @@
 // Creation and recognition of system files.
 #include "system_schema.h"
 
+#include <filesystem>
+
 #include "dictionary.h"
 #include "field_types.h"
 
@@ -25,6 +27,61 @@ void CreateSystemSchema(Database& db) {
       "INSERT INTO SIM_LANGUAGES VALUES ('E', 'EN', 'English');"
       "INSERT INTO SIM_LANGUAGES VALUES ('D', 'DE', 'German');");
   CreateDictionary(db);
+}
+
+bool CreateSystemFile(const std::string& path, const std::function<void(Database&)>& fill,
+                      std::string& error) {
+  try {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      error = path + " exists already";
+      return false;
+    }
+    Database db(path, Database::Mode::Create);
+    db.Exec("PRAGMA journal_mode = DELETE");
+    Transaction tx(db);
+    CreateSystemSchema(db);
+    fill(db);
+    tx.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    error = e.what();
+    return false;
+  }
+}
+
+bool UseSystemFile(const std::string& path, Database::Mode mode, std::string& error,
+                   const std::function<bool(Database&)>& f) {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      error = "no system file at " + path;
+      return false;
+    }
+    Database db(path, mode);
+    if (!IsSystemFile(db)) {
+      error = path + " is not a stand-in system file";
+      return false;
+    }
+    return f(db);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+void StoreUser(Database& db, const std::string& client, const std::string& user,
+               const PasswordHash& hash) {
+  Statement s = db.Prepare(
+      "INSERT OR REPLACE INTO SIM_USERS (MANDT, BNAME, PWD_SALT, PWD_ITER, PWD_HASH) VALUES (?, ?, ?, ?, ?)");
+  s.BindText(1, client);
+  s.BindText(2, user);
+  s.BindBlob(3, hash.salt);
+  s.BindInt(4, hash.iterations);
+  s.BindBlob(5, hash.hash);
+  s.Step();
 }
 
 bool IsSystemFile(Database& db) {

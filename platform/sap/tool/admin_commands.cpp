@@ -3,20 +3,14 @@
 #include "admin_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ostream>
 #include <vector>
 
+#include "system/field_types.h"
 #include "system/system_admin.h"
 
 namespace r3sim {
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 int Failed(std::ostream& err, const std::string& error) {
   err << "r3sim: " << error << "\n";
@@ -55,14 +49,14 @@ int GrantCommand(const std::string& path, const std::string& client, const std::
                  const std::string& group, bool grant, std::ostream& err) {
   std::string error;
   std::vector<std::string> clients;
-  std::string name = Upper(user);
+  std::string name = UpperCase(user);
   if (!client.empty()) {
     clients.push_back(client);
   } else {
     std::vector<UserInfo> users;
     if (!ListUsers(path, users, error)) return Failed(err, error);
     for (const UserInfo& info : users)
-      if (Upper(info.user) == name) clients.push_back(info.client);
+      if (UpperCase(info.user) == name) clients.push_back(info.client);
     if (clients.empty()) return Failed(err, "user " + name + " does not exist");
   }
   for (const std::string& each : clients) {

@@ -1,23 +1,16 @@
 // r3sim run.
 #include "run_command.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ostream>
 
 #include "abap/getdata_runner.h"
 #include "program_file.h"
+#include "system/field_types.h"
 #include "system/sap_system.h"
 #include "system/system_admin.h"
 
 namespace r3sim {
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 // The tool works on the file directly and asks for no password, but it runs
 // a program only as a user that the system knows in that client.
@@ -26,7 +19,7 @@ bool UserExists(const std::string& path, const std::string& client, const std::s
   std::vector<UserInfo> users;
   if (!ListUsers(path, users, error)) return false;
   for (const UserInfo& info : users)
-    if (info.client == client && Upper(info.user) == user) return true;
+    if (info.client == client && UpperCase(info.user) == user) return true;
   error = "user " + user + " does not exist in client " + client;
   return false;
 }
@@ -42,8 +35,8 @@ int RunProgramCommand(const RunOptions& options, std::ostream& out, std::ostream
   }
 
   abap::Session session{options.client.empty() ? "000" : options.client,
-                        Upper(options.user.empty() ? "R3SIM" : options.user),
-                        Upper(options.language.empty() ? "E" : options.language.substr(0, 1))};
+                        UpperCase(options.user.empty() ? "R3SIM" : options.user),
+                        UpperCase(options.language.empty() ? "E" : options.language.substr(0, 1))};
   std::unique_ptr<SapSystem> system;
   if (!options.systemPath.empty()) {
     if (options.client.empty() || options.user.empty()) {
