@@ -3,6 +3,7 @@
 // carries. It bounds how quickly end-to-end tests and demo reports can go.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,16 @@
 
 namespace {
 
+// The item writer as the dictionary programs carry it, from the test fixture.
+std::vector<std::string> AppendDataForm() {
+  std::vector<std::string> lines;
+  std::ifstream in(R3_APPEND_DATA_FORM);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> OutputLoopProgram(int rows) {
-  return {
+  std::vector<std::string> program = {
       "program generated.",
       "data: begin of ln, matnr(18), menge type i, maktx(40), end of ln.",
       "FORM getdata tables datatab structure zqdtab1024.",
@@ -22,30 +31,9 @@ std::vector<std::string> OutputLoopProgram(int rows) {
       "  enddo.",
       "  append datatab.",
       "endform.",
-      "form append_data tables dt structure zqdtab1024 using ln.",
-      "  statics: index type i value 1.",
-      "  data: len(11) type n, buffer(1024),",
-      "        width type i, tot type i.",
-      "  field-symbols: <f>.",
-      "  do.",
-      "    assign component sy-index of structure ln to <f>.",
-      "    if sy-subrc <> 0. exit. endif.",
-      "    buffer = <f>.",
-      "    shift buffer left deleting leading space.",
-      "    len = strlen( buffer ).",
-      "    shift len left deleting leading '0'.",
-      "    width = strlen( len ) + 2 + len.",
-      "    tot = index + width.",
-      "    if tot > 1024 and index > 1.",
-      "      append dt.",
-      "      clear dt.",
-      "      index = 1.",
-      "    endif.",
-      "    concatenate dt-text len ':' buffer ':' into dt-text.",
-      "    index = index + width.",
-      "  enddo.",
-      "endform.",
   };
+  for (std::string& line : AppendDataForm()) program.push_back(std::move(line));
+  return program;
 }
 
 void AppendDataRows(benchmark::State& state) {
