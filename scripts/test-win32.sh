@@ -4,27 +4,45 @@
 #     its ordinal, and ordinals 3 to 52 follow the names in character order;
 #  2. each export's stdcall symbol in the compiled core carries the argument
 #     bytes that r3driver.def gives it (4 x its argument slots);
-#  3. the DLL imports nothing but Windows' own DLLs and librfc32.dll;
-#  4. the test program driver_check.exe passes under Wine, next to the DLL.
-# Usage: scripts/test-win32.sh [build-dir]   (default build/win32)
+#  3. the DLL imports nothing but Windows' own DLLs and librfc32.dll, and
+#     librfc32.dll nothing but Windows' own DLLs and Winsock (ws2_32.dll);
+#  4. the test program driver_check.exe passes under Wine, next to the DLL;
+#  5. logon_check.exe logs on through the DLL under Wine to a fresh demo
+#     system that the native `r3sim serve` runs (librfc32.dll talks to it
+#     over TCP on 127.0.0.1), and rfc_link_check.exe checks the library's
+#     links through it and against servers that fail.
+# Usage: scripts/test-win32.sh [build-dir [r3sim]]
+#   (defaults build/win32 and build/asan/platform/sap/tool/r3sim)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win32}
+r3sim=${2:-build/asan/platform/sap/tool/r3sim}
 def=driver/r3driver.def
 dll=$build/driver/r3driver.dll
 core=$build/driver/libr3driver_core.a
 rfc=$build/platform/rfc/librfc32.dll
 program=$build/tests/windows/driver_check.exe
+served_programs="logon_check rfc_link_check"
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failed=0
 fail() { echo "test-win32: FAIL: $*"; failed=1; }
 
-for f in "$dll" "$core" "$rfc" "$program"; do
+for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
+  "$build/tests/windows/rfc_link_check.exe"; do
   [ -f "$f" ] || { echo "test-win32: missing $f (build the win32 preset first)"; exit 1; }
 done
+[ -x "$r3sim" ] || { echo "test-win32: missing $r3sim (build the asan preset first)"; exit 1; }
 
 # "name ordinal bytes" per export of the .def file.
 sed -n 's/^  *\([A-Za-z0-9_]*\) *= *\([A-Za-z0-9_]*\)@\([0-9]*\) *@\([0-9]*\).*/\1 \4 \3 \2/p' "$def" \
@@ -65,11 +83,18 @@ sed -n 's/^[[:space:]]*DLL Name: \(.*\)$/\1/p' "$work/objdump" | while read -r i
     *) echo "test-win32: FAIL: r3driver.dll imports $imported" ;;
   esac
 done | grep . && failed=1 || true
+$objdump -p "$rfc" | sed -n 's/^[[:space:]]*DLL Name: \(.*\)$/\1/p' | while read -r imported; do
+  case "${imported,,}" in
+    kernel32.dll | msvcrt.dll | ntdll.dll | ws2_32.dll) ;;
+    *) echo "test-win32: FAIL: librfc32.dll imports $imported" ;;
+  esac
+done | grep . && failed=1 || true
 
 # 4. The test program under Wine, in a prefix of the build tree.
 run=$build/wine-run
 mkdir -p "$run"
-cp "$dll" "$rfc" "$program" "$run/"
+cp "$dll" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
+  "$build/tests/windows/rfc_link_check.exe" "$run/"
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -86,6 +111,36 @@ if (cd "$run" && timeout 300 wine driver_check.exe) >"$work/wine.log" 2>&1; then
 else
   cat "$work/wine.log"
   fail "driver_check.exe under Wine"
+fi
+
+# 5. A logon through the DLL, served by the native stand-in system.
+if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
+  "$r3sim" serve --port 0 >"$work/port" 2>"$work/serve.log" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  port=$(head -n 1 "$work/port")
+  if [ -z "$port" ]; then
+    cat "$work/serve.log"
+    fail "r3sim serve did not report its port"
+  fi
+  for served in $served_programs; do
+    [ -n "$port" ] || break
+    if (cd "$run" && R3SIM_SERVER=127.0.0.1:$port R3_DEMO_SYSTEM=$work/demo.db \
+          timeout 300 wine "$served.exe") >"$work/wine.log" 2>&1; then
+      grep -v "^$served:" "$work/wine.log" || true
+      grep "^$served:" "$work/wine.log" | sed 's/^/test-win32: /'
+    else
+      cat "$work/wine.log" "$work/serve.log"
+      fail "$served.exe under Wine"
+    fi
+  done
+else
+  cat "$work/create.log"
+  fail "r3sim create"
 fi
 wineserver -k >/dev/null 2>&1 || true
 

@@ -239,7 +239,9 @@ class TracedRunnerTest : public RunnerTest {
       text << file.rdbuf();
       EXPECT_EQ(text.str().find(kPassword), std::string::npos) << item.path() << " holds the password";
       std::string name = item.path().filename().string();
-      if (!checkedFolder_.empty() && name.ends_with("-program.abap")) {
+      // Like the stand-in itself, pass over a checked folder that is not there.
+      if (!checkedFolder_.empty() && std::filesystem::is_directory(checkedFolder_) &&
+          name.ends_with("-program.abap")) {
         std::filesystem::copy_file(item.path(), checkedFolder_ + "/traced-" + std::to_string(getpid()) +
                                                     "-" + name);
       }

@@ -215,7 +215,15 @@ RFC_RC SendCall(RFC_HANDLE handle, const char* function, const RFC_TABLE* tables
     link->pending = std::move(reply);
     return RFC_OK;
   }
-  link->pending = link->system->Call(request);
+  ModuleReply reply = link->system->Call(request);
+  if (reply.rc == RFC_FAILURE) {
+    // The system could not be reached: the call itself fails, as the send
+    // of a real library would, and the link is dead.
+    link->dead = true;
+    SetLastError(reply.errorKey, reply.errorMessage);
+    return RFC_FAILURE;
+  }
+  link->pending = std::move(reply);
   return RFC_OK;
 }
 

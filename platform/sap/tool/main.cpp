@@ -3,12 +3,14 @@
 //   r3sim create FILE [--scale N]
 //   r3sim users FILE
 //   r3sim grant|revoke FILE USER GROUP [--client C]
+//   r3sim serve [--port P]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 #include "admin_commands.h"
 #include "run_command.h"
+#include "serve_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"r3sim: run ABAP programs on the stand-in SAP system and administer its files"};
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
   CLI::App* revokeCommand = app.add_subcommand("revoke", "revoke an authorization group");
   addGrantOptions(revokeCommand);
 
+  int port = 0;
+  CLI::App* serveCommand = app.add_subcommand(
+      "serve", "serve RFC links to system files for the Windows RFC library (127.0.0.1 only)");
+  serveCommand->add_option("--port", port, "TCP port; 0 picks a free one (printed first)")
+      ->check(CLI::Range(0, 65535));
+
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -57,6 +65,7 @@ int main(int argc, char** argv) {
     if (usersCommand->parsed()) return r3sim::UsersCommand(path, std::cout, std::cerr);
     if (grantCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
+    if (serveCommand->parsed()) return r3sim::ServeCommand(port, std::cout, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {

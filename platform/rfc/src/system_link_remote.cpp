@@ -1,0 +1,173 @@
+// The system side of the Windows build: a link is a TCP connection to a
+// stand-in system served by `r3sim serve` on this machine. The server runs
+// the logon check and the function modules; this side only carries the
+// requests and replies (see wire_protocol.h). The server's address comes
+// from R3SIM_SERVER ("127.0.0.1:PORT"); the logon's host names the system
+// file on the server's side, as it does for the native library.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <mutex>
+
+#include "last_error.h"
+#include "system_link.h"
+#include "wire_protocol.h"
+
+namespace rfcsim {
+namespace {
+
+constexpr const char* kServerVariable = "R3SIM_SERVER";
+
+bool StartWinsock(std::string& error) {
+  static std::once_flag once;
+  static int result = 0;
+  std::call_once(once, [] {
+    WSADATA data;
+    result = WSAStartup(MAKEWORD(2, 2), &data);
+  });
+  if (result != 0) error = "Winsock did not start (error " + std::to_string(result) + ")";
+  return result == 0;
+}
+
+// Parses "A.B.C.D:PORT" into addr; false for anything else.
+bool ParseAddress(const std::string& text, sockaddr_in& addr) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+  if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  unsigned long number = std::strtoul(port.c_str(), nullptr, 10);
+  if (number == 0 || number > 65535) return false;
+  addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<u_short>(number));
+  return InetPtonA(AF_INET, host.c_str(), &addr.sin_addr) == 1;
+}
+
+bool SendAll(SOCKET socket, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    std::size_t chunk = std::min<std::size_t>(bytes.size() - sent, 1u << 20);
+    int n = send(socket, bytes.data() + sent, static_cast<int>(chunk), 0);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadExact(SOCKET socket, char* buffer, std::size_t length) {
+  std::size_t got = 0;
+  while (got < length) {
+    std::size_t chunk = std::min<std::size_t>(length - got, 1u << 20);
+    int n = recv(socket, buffer + got, static_cast<int>(chunk), 0);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Receive(SOCKET socket, wire::Message& message) {
+  return wire::ReceiveFrame(
+      [socket](char* buffer, std::size_t length) { return ReadExact(socket, buffer, length); },
+      message);
+}
+
+ModuleReply LostLink(const std::string& why) {
+  ModuleReply reply;
+  reply.rc = RFC_FAILURE;
+  reply.errorKey = kKeyCommunication;
+  reply.errorMessage = "Connection to partner broken: " + why;
+  reply.linkClosed = true;
+  return reply;
+}
+
+class ServedSystem : public RemoteSystem {
+ public:
+  explicit ServedSystem(SOCKET socket) : socket_(socket) {}
+  ~ServedSystem() override {
+    if (socket_ == INVALID_SOCKET) return;
+    SendAll(socket_, wire::Frame(wire::MessageType::Close, ""));
+    closesocket(socket_);
+  }
+  ServedSystem(const ServedSystem&) = delete;
+  ServedSystem& operator=(const ServedSystem&) = delete;
+
+  ModuleReply Call(const ModuleRequest& request) override {
+    if (socket_ == INVALID_SOCKET) return LostLink("the connection was closed before");
+    if (!SendAll(socket_, wire::Frame(wire::MessageType::Call, wire::EncodeCall(request))))
+      return Drop("the server did not take the request");
+    wire::Message message;
+    if (!Receive(socket_, message)) return Drop("the server did not answer");
+    ModuleReply reply;
+    if (message.type != wire::MessageType::CallReply || !wire::DecodeCallReply(message.body, reply))
+      return Drop("the server sent a malformed reply");
+    if (reply.linkClosed) Drop("");
+    return reply;
+  }
+
+ private:
+  ModuleReply Drop(const std::string& why) {
+    closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+    return LostLink(why);
+  }
+
+  SOCKET socket_;
+};
+
+}  // namespace
+
+std::unique_ptr<RemoteSystem> ConnectSystem(const LogonRequest& logon, OpenError& error) {
+  error.key = kKeyCommunication;
+  const std::string prefix = "Connect to SAP gateway failed: ";
+  const char* server = std::getenv(kServerVariable);
+  if (server == nullptr || *server == '\0') {
+    error.message = prefix + "no stand-in system server is set (set " +
+                    std::string(kServerVariable) + " to 127.0.0.1:PORT of a running 'r3sim serve')";
+    return nullptr;
+  }
+  sockaddr_in addr;
+  if (!ParseAddress(server, addr)) {
+    error.message = prefix + std::string(kServerVariable) + " is not of the form 127.0.0.1:PORT";
+    return nullptr;
+  }
+  std::string why;
+  if (!StartWinsock(why)) {
+    error.message = prefix + why;
+    return nullptr;
+  }
+  SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (socket == INVALID_SOCKET) {
+    error.message = prefix + "no socket (error " + std::to_string(WSAGetLastError()) + ")";
+    return nullptr;
+  }
+  auto system = std::make_unique<ServedSystem>(socket);  // closes the socket on every way out
+  if (connect(socket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    error.message = prefix + "the server at " + server + " did not answer (error " +
+                    std::to_string(WSAGetLastError()) + ")";
+    return nullptr;
+  }
+  // Both copies of the logon carry the password: wiped once sent.
+  std::string body = wire::EncodeOpen(logon);
+  std::string frame = wire::Frame(wire::MessageType::Open, body);
+  WipeSecret(body);
+  bool sent = SendAll(socket, frame);
+  WipeSecret(frame);
+  wire::Message message;
+  bool accepted = false;
+  OpenError refusal;
+  if (!sent || !Receive(socket, message) || message.type != wire::MessageType::OpenReply ||
+      !wire::DecodeOpenReply(message.body, accepted, refusal)) {
+    error.message = prefix + "the server at " + server + " broke off the logon";
+    return nullptr;
+  }
+  if (!accepted) {
+    error = refusal;
+    return nullptr;
+  }
+  return system;
+}
+
+}  // namespace rfcsim

@@ -1,0 +1,145 @@
+// The report engine logging on through r3driver.dll under Wine, to a demo
+// system that `r3sim serve` runs natively (librfc32.dll reaches it over
+// TCP): a silent logon, a wrong password, the connect information and the
+// log-off, each call with the stack pointer measured. The script passes the
+// system file in R3_DEMO_SYSTEM and the server in R3SIM_SERVER.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "call_stdcall.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct ServerLogonRecord {
+  char serverKind[255];
+  char serverName[255];
+  char options[255];
+  char userId[257];
+  std::uint16_t word1022;
+  std::uint16_t word1024;
+};
+struct ExtendableLogonOptions {
+  std::uint16_t size, word1, word2, promptMode;
+};
+#pragma pack(pop)
+static_assert(sizeof(ServerLogonRecord) == 1026, "record layout");
+
+constexpr const char* kRebuiltOptions =
+    "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
+
+HMODULE driver = nullptr;
+int checks = 0;
+int failures = 0;
+
+__attribute__((format(printf, 2, 3))) void Check(bool ok, const char* format, ...) {
+  ++checks;
+  if (ok) return;
+  ++failures;
+  std::va_list args;
+  va_start(args, format);
+  std::printf("FAIL: ");
+  std::vprintf(format, args);
+  std::printf("\n");
+  va_end(args);
+}
+
+std::uint32_t Slot(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// Calls the export name with count slots; checks the stack pointer.
+std::int32_t Call(const char* name, std::initializer_list<std::uint32_t> slots) {
+  FARPROC function = GetProcAddress(driver, name);
+  if (function == nullptr) {
+    Check(false, "%s: not exported", name);
+    return -1;
+  }
+  std::int32_t result = -1;
+  std::int32_t moved = CallStdcall(reinterpret_cast<const void*>(function), slots.begin(),
+                                   static_cast<std::int32_t>(slots.size()), &result);
+  Check(moved == 0, "%s: stack pointer moved by %ld", name, static_cast<long>(moved));
+  return result;
+}
+
+struct Logon {
+  std::int32_t result = -1;
+  void* connection = nullptr;
+  ServerLogonRecord record{};
+  char errorText[255] = "";
+};
+
+Logon LogOn(const char* system, const char* password) {
+  Logon logon;
+  std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
+  std::strcpy(logon.record.options, "Client=100;Sys=DEV;SysNum=0;Lang=E;");
+  std::strcpy(logon.record.userId, "DEMO");
+  char secret[32];
+  std::snprintf(secret, sizeof secret, "%s", password);
+  ExtendableLogonOptions options{8, 0, 0, 0};
+  logon.result = Call("SQLLogOnSQLServerWithExtendableOptions",
+                      {Slot(&logon.record), Slot(&logon.connection), Slot(secret), 0, Slot(&options),
+                       Slot(logon.errorText)});
+  return logon;
+}
+
+void CheckLogonCycle(const char* system) {
+  Logon wrong = LogOn(system, "wrong");
+  Check(wrong.result == 12, "wrong password: result 12, got %ld", static_cast<long>(wrong.result));
+  Check(wrong.connection == nullptr, "wrong password: no connection");
+  const char* prefix = "R/3 error:\nUnable to logon to SAP server\n";
+  Check(std::strncmp(wrong.errorText, prefix, std::strlen(prefix)) == 0,
+        "wrong password: error text \"%s\"", wrong.errorText);
+
+  Logon good = LogOn(system, "demo");
+  Check(good.result == 0, "logon: result 0, got %ld (%s)", static_cast<long>(good.result),
+        good.errorText);
+  Check(good.connection != nullptr, "logon: a connection");
+  Check(std::strcmp(good.record.options, kRebuiltOptions) == 0, "logon: options \"%s\"",
+        good.record.options);
+  Check(std::strcmp(good.record.serverKind, "SAP R/3") == 0, "logon: server kind \"%s\"",
+        good.record.serverKind);
+  Check(std::strcmp(good.record.userId, "DEMO") == 0, "logon: user \"%s\"", good.record.userId);
+  if (good.connection == nullptr) return;
+
+  char server[256], options[256], user[64], password[64];
+  std::uint32_t lengths[4] = {sizeof server, sizeof options, sizeof user, sizeof password};
+  std::uint32_t handle = 0;
+  std::int32_t result = Call("SQLFetchSAPConnectInfo",
+                             {0, Slot(server), Slot(&lengths[0]), Slot(options), Slot(&lengths[1]),
+                              Slot(user), Slot(&lengths[2]), Slot(password), Slot(&lengths[3]),
+                              Slot(&handle)});
+  Check(result == 0, "connect info: result 0, got %ld", static_cast<long>(result));
+  if (result == 0) {
+    Check(std::strcmp(server, system) == 0, "connect info: server \"%s\"", server);
+    Check(std::strcmp(options, kRebuiltOptions) == 0, "connect info: options \"%s\"", options);
+    Check(std::strcmp(user, "DEMO") == 0, "connect info: user \"%s\"", user);
+    Check(handle != 0, "connect info: an RFC handle");
+  }
+  Check(Call("SQLLogOffSQLServer", {Slot(good.connection), 0}) == 0, "log-off: result 0");
+}
+
+}  // namespace
+
+int main() {
+  const char* system = std::getenv("R3_DEMO_SYSTEM");
+  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
+    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
+    return 1;
+  }
+  driver = LoadLibraryA("r3driver.dll");
+  if (driver == nullptr) {
+    std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
+    return 1;
+  }
+  CheckLogonCycle(system);
+  std::printf("logon_check: %d checks, %d failed\n", checks, failures);
+  FreeLibrary(driver);
+  return failures == 0 ? 0 : 1;
+}

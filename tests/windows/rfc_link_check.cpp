@@ -1,0 +1,223 @@
+// librfc32.dll's links under Wine: a program run through the server that
+// the test script started (tables there and back), RfcOpen without a
+// server, and a server that breaks off or answers nonsense, which this
+// program plays itself on a socket of its own.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "rfc_api.h"
+#include "rfc_testing.h"
+
+namespace {
+
+int checks = 0;
+int failures = 0;
+
+__attribute__((format(printf, 2, 3))) void Check(bool ok, const char* format, ...) {
+  ++checks;
+  if (ok) return;
+  ++failures;
+  std::va_list args;
+  va_start(args, format);
+  std::printf("FAIL: ");
+  std::vprintf(format, args);
+  std::printf("\n");
+  va_end(args);
+}
+
+RFC_HANDLE Open(const char* host, const char* password) {
+  RFC_CONNOPT_R3 r3{};
+  r3.hostname = const_cast<char*>(host);
+  RFC_OPTIONS options{};
+  options.destination = const_cast<char*>("DEV");
+  options.connopt = &r3;
+  options.client = const_cast<char*>("100");
+  options.user = const_cast<char*>("demo");
+  options.password = const_cast<char*>(password);
+  options.language = const_cast<char*>("D");
+  return RfcOpen(&options);
+}
+
+std::string LastMessage() {
+  RFC_ERROR_INFO info;
+  RfcLastError(&info);
+  return std::string(info.key) + ": " + info.message;
+}
+
+RFC_RC Ping(RFC_HANDLE handle) {
+  RFC_PARAMETER none[1] = {};
+  RFC_TABLE noTables[1] = {};
+  char* exception = nullptr;
+  return RfcCallReceive(handle, "RFCPING", none, none, noTables, &exception);
+}
+
+void CheckFetchThroughServer(const char* system) {
+  RFC_HANDLE wrong = Open(system, "wrong");
+  Check(wrong == RFC_HANDLE_NULL, "wrong password: no handle");
+  Check(LastMessage().rfind("RFC_ERROR_LOGON_FAILURE", 0) == 0, "wrong password: %s",
+        LastMessage().c_str());
+
+  RFC_HANDLE handle = Open(system, "demo");
+  Check(handle != RFC_HANDLE_NULL, "logon: a handle (%s)", LastMessage().c_str());
+  if (handle == RFC_HANDLE_NULL) return;
+  const char* program[] = {"REPORT zrfctest.", "FORM getdata TABLES datatab STRUCTURE zqdtab1024.",
+                           "  datatab-text = '3:ABC:'.", "  APPEND datatab.",
+                           "  datatab-text = sy-langu.", "  APPEND datatab.", "ENDFORM."};
+  ITAB_H source = ItCreate("KVR_GETDATA_SOURCE", 72, 0, 0);
+  ITAB_H data = ItCreate("KVR_DATA", 1024, 0, 0);
+  for (const char* line : program) std::memcpy(ItAppLine(source), line, std::strlen(line));
+  RFC_TABLE tables[3] = {};
+  tables[0].name = "KVR_GETDATA_SOURCE";
+  tables[0].nlen = 18;
+  tables[0].leng = 72;
+  tables[0].ithandle = source;
+  tables[1].name = "KVR_DATA";
+  tables[1].nlen = 8;
+  tables[1].leng = 1024;
+  tables[1].ithandle = data;
+  RFC_PARAMETER none[1] = {};
+  char* exception = nullptr;
+  RFC_RC rc = RfcCallReceive(handle, "Z_KVR_FETCH_DATA", none, none, tables, &exception);
+  Check(rc == RFC_OK, "fetch: rc 0, got %d (%s)", rc, LastMessage().c_str());
+  Check(ItFill(data) == 2, "fetch: 2 lines, got %u", ItFill(data));
+  if (ItFill(data) == 2) {
+    const char* first = static_cast<const char*>(ItGetLine(data, 1));
+    const char* second = static_cast<const char*>(ItGetLine(data, 2));
+    Check(std::strncmp(first, "3:ABC:", 6) == 0 && first[6] == ' ' && first[1023] == ' ',
+          "fetch: line 1 is 3:ABC: padded to 1024");
+    Check(second[0] == 'D' && second[1] == ' ', "fetch: line 2 is the logon language D");
+  }
+  Check(RfcCallReceive(handle, "Z_NO_SUCH_MODULE", none, none, tables, &exception) ==
+            RFC_SYS_EXCEPTION,
+        "unknown module: rc 3");
+  Check(LastMessage().rfind("FU_NOT_FOUND", 0) == 0, "unknown module: %s", LastMessage().c_str());
+  Check(Ping(handle) == RFC_OK, "ping after a failed call: rc 0");
+  // The test hooks act on this side of the link, in the DLL.
+  RfcTestLoseLinkAtCall(2);
+  Check(Ping(handle) == RFC_OK, "armed fault: call 1 passes");
+  Check(Ping(handle) == RFC_FAILURE, "armed fault: call 2 loses the link");
+  Check(Ping(handle) == RFC_FAILURE, "armed fault: the link stays dead");
+  RfcClose(handle);
+  Check(Ping(handle) == RFC_FAILURE, "ping on a closed handle: rc 1");
+  ItDelete(source);
+  ItDelete(data);
+}
+
+// A server that takes the logon and then misbehaves as told.
+enum class Misbehaviour { HangsUp, Garbles, Oversizes };
+
+struct FakeServer {
+  SOCKET listener = INVALID_SOCKET;
+  int port = 0;
+  Misbehaviour next = Misbehaviour::HangsUp;
+};
+
+bool ReadExact(SOCKET s, char* buffer, int length) {
+  while (length > 0) {
+    int n = recv(s, buffer, length, 0);
+    if (n <= 0) return false;
+    buffer += n;
+    length -= n;
+  }
+  return true;
+}
+
+// Reads one frame of the client and drops its body.
+bool SkipFrame(SOCKET s) {
+  unsigned char header[4];
+  if (!ReadExact(s, reinterpret_cast<char*>(header), 4)) return false;
+  unsigned length = header[0] | header[1] << 8 | header[2] << 16 | unsigned(header[3]) << 24;
+  std::string body(length, '\0');
+  return ReadExact(s, body.data(), static_cast<int>(length));
+}
+
+DWORD WINAPI ServeOne(void* argument) {
+  auto* server = static_cast<FakeServer*>(argument);
+  SOCKET s = accept(server->listener, nullptr, nullptr);
+  if (s == INVALID_SOCKET) return 1;
+  const char accepted[] = {2, 0, 0, 0, 2, 1};  // OpenReply, accepted
+  if (SkipFrame(s) && send(s, accepted, sizeof accepted, 0) == sizeof accepted && SkipFrame(s)) {
+    if (server->next == Misbehaviour::Garbles) {
+      const char garbled[] = {3, 0, 0, 0, 4, 9, 9};  // a CallReply cut short
+      send(s, garbled, sizeof garbled, 0);
+    } else if (server->next == Misbehaviour::Oversizes) {
+      const char oversized[] = {char(0xF0), char(0xFF), char(0xFF), char(0xFF), 4};
+      send(s, oversized, sizeof oversized, 0);
+    }
+  }
+  shutdown(s, SD_BOTH);
+  closesocket(s);
+  return 0;
+}
+
+void CheckBrokenServers() {
+  FakeServer server;
+  server.listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof addr;
+  if (bind(server.listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      listen(server.listener, 4) != 0 ||
+      getsockname(server.listener, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+    Check(false, "fake server: cannot listen");
+    return;
+  }
+  std::string variable = "R3SIM_SERVER=127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  _putenv(variable.c_str());
+  // split: RfcCall alone, which must fail itself rather than leave the
+  // failure to RfcReceive.
+  const struct {
+    Misbehaviour how;
+    const char* what;
+    bool split;
+  } cases[] = {{Misbehaviour::HangsUp, "server hangs up", false},
+               {Misbehaviour::Garbles, "server sends a cut reply", true},
+               {Misbehaviour::Oversizes, "server announces a 4 GiB reply", false}};
+  for (const auto& c : cases) {
+    server.next = c.how;
+    HANDLE thread = CreateThread(nullptr, 0, ServeOne, &server, 0, nullptr);
+    RFC_HANDLE handle = Open("/any/system.db", "demo");
+    Check(handle != RFC_HANDLE_NULL, "%s: the logon is taken (%s)", c.what, LastMessage().c_str());
+    RFC_TABLE noTables[1] = {};
+    RFC_RC rc = c.split ? RfcCall(handle, "RFCPING", nullptr, noTables) : Ping(handle);
+    Check(rc == RFC_FAILURE, "%s: the call gives rc 1", c.what);
+    Check(LastMessage().rfind("RFC_ERROR_COMMUNICATION", 0) == 0, "%s: %s", c.what,
+          LastMessage().c_str());
+    Check(Ping(handle) == RFC_FAILURE, "%s: the link stays dead", c.what);
+    RfcClose(handle);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+  }
+  closesocket(server.listener);
+  // Nobody listens on that port any more.
+  Check(Open("/any/system.db", "demo") == RFC_HANDLE_NULL, "closed port: no handle");
+  Check(LastMessage().find("did not answer") != std::string::npos, "closed port: %s",
+        LastMessage().c_str());
+  _putenv("R3SIM_SERVER=");
+  Check(Open("/any/system.db", "demo") == RFC_HANDLE_NULL, "no server set: no handle");
+  Check(LastMessage().find("R3SIM_SERVER") != std::string::npos, "no server set: %s",
+        LastMessage().c_str());
+}
+
+}  // namespace
+
+int main() {
+  const char* system = std::getenv("R3_DEMO_SYSTEM");
+  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
+    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
+    return 1;
+  }
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  CheckFetchThroughServer(system);
+  CheckBrokenServers();
+  std::printf("rfc_link_check: %d checks, %d failed\n", checks, failures);
+  return failures == 0 ? 0 : 1;
+}
