@@ -5,7 +5,7 @@
 #     program the stand-in system receives);
 #  2. abaplint over every recorded program, against the demo system's
 #     dictionary;
-#  3. a bounded fuzzing run of the program output reader;
+#  3. bounded fuzzing runs of the program output reader and the ABAP runtime;
 #  4. the 32-bit Windows DLL: its export table and the Windows test program
 #     under Wine.
 set -euo pipefail
@@ -34,6 +34,11 @@ echo "== fuzzing the output reader"
 ./scripts/fuzz-reader.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz.log" 2>&1 || {
   cat "$scratch/fuzz.log"; exit 1; }
 tail -n 3 "$scratch/fuzz.log"
+
+echo "== fuzzing the ABAP runtime"
+./scripts/fuzz-abap.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz-abap.log" 2>&1 || {
+  cat "$scratch/fuzz-abap.log"; exit 1; }
+tail -n 3 "$scratch/fuzz-abap.log"
 
 echo "== 32-bit Windows build"
 cmake --preset win32 >/dev/null

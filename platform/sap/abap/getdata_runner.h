@@ -16,6 +16,10 @@ struct RunLimits {
   // Bytes one internal table may hold before the run ends with a runtime
   // error (a program that appends for ever must not exhaust the memory).
   long long maxTableBytes = 512LL * 1024 * 1024;
+  // Bytes all data objects of the run may hold together before it ends
+  // with a runtime error: many large fields or strings that keep growing
+  // must not exhaust the memory either.
+  long long maxMemoryBytes = 1024LL * 1024 * 1024;
   // Nesting of PERFORM calls before the run ends with a runtime error.
   int maxCallDepth = 64;
 };

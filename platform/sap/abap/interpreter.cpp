@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <set>
 
 #include "abap/compare.h"
 #include "abap/errors.h"
@@ -20,6 +21,15 @@ bool IsFixedText(Kind k) { return k == Kind::C || k == Kind::N || k == Kind::D |
 Interpreter::Interpreter(const Program& program, const Session& session, SystemServices* services,
                          const RunLimits& limits)
     : program_(program), session_(session), services_(services), limits_(limits) {
+  // The program's global and static data is counted before it is made: a
+  // program declaring more than the budget ends at its first line.
+  try {
+    ReserveData(program.globals);
+    for (const auto& [name, form] : program.forms) ReserveData(form->staticVars);
+  } catch (RuntimeError& e) {
+    e.line = 1;
+    throw;
+  }
   globals_.reserve(program.globals.size());
   for (const Var* v : program.globals) globals_.push_back(MakeSlot(*v));
   for (const auto& [name, form] : program.forms) {
@@ -84,6 +94,48 @@ void Interpreter::CheckTableSize(const Value& table) {
   }
 }
 
+void Interpreter::NoteGrowth(size_t bytes) {
+  // Small writes cannot add up to much before the statement limit ends the
+  // run; only large ones are counted, so checks stay rare.
+  if (bytes < 4096) return;
+  grownSinceCheck_ += static_cast<long long>(bytes);
+  if (grownSinceCheck_ > limits_.maxMemoryBytes / 8) CheckMemory(0);
+}
+
+void Interpreter::ReserveData(const std::vector<const Var*>& vars) {
+  long long need = 0;
+  for (const Var* v : vars) {
+    if (v->type) need += v->type->length;
+  }
+  if (need < 4096) return;
+  grownSinceCheck_ += need;
+  if (need > limits_.maxMemoryBytes || grownSinceCheck_ > limits_.maxMemoryBytes / 8) CheckMemory(need);
+}
+
+void Interpreter::CheckMemory(long long extra) {
+  grownSinceCheck_ = 0;
+  // A table handed down as a TABLES parameter sits in several frames; each
+  // data object is counted once.
+  std::set<const Value*> seen;
+  long long total = extra;
+  auto add = [&](const Slot& slot) {
+    for (const Ref* r : {&slot.value, &slot.header}) {
+      if (r->p && seen.insert(r->p).second) total += static_cast<long long>(r->p->Footprint());
+    }
+  };
+  for (const Slot& slot : globals_) add(slot);
+  for (const auto& [form, slots] : statics_) {
+    for (const Slot& slot : slots) add(slot);
+  }
+  for (const std::vector<Slot>* frame : frames_) {
+    for (const Slot& slot : *frame) add(slot);
+  }
+  if (total > limits_.maxMemoryBytes) {
+    ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "the program's data grew beyond " +
+                                                   std::to_string(limits_.maxMemoryBytes) + " bytes");
+  }
+}
+
 void Interpreter::RunForm(const std::string& name, const Ref& table, const Ref& header) {
   auto it = program_.forms.find(name);
   if (it == program_.forms.end()) ThrowRuntime("PERFORM_NOT_FOUND", "the program has no form " + name);
@@ -105,18 +157,21 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
   if (depth_ >= limits_.maxCallDepth) {
     ThrowRuntime("STACK_OVERFLOW", "PERFORM nested deeper than " + std::to_string(limits_.maxCallDepth) + " calls");
   }
+  ReserveData(form.frameVars);
   std::vector<Slot> frame(form.frameVars.size());
   size_t np = params.size();
   for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
   for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
   std::vector<Slot>* saved = frame_;
   frame_ = &frame;
+  frames_.push_back(&frame);
   ++depth_;
   struct Restore {
     Interpreter* self;
     std::vector<Slot>* saved;
     ~Restore() {
       self->frame_ = saved;
+      self->frames_.pop_back();
       --self->depth_;
     }
   } restore{this, saved};
@@ -212,6 +267,8 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
   Ref ref = Resolve(r);
   if (!r.hasOffset) {
     Move(v, *ref.p);
+    // A whole table copied (t2[] = t1[]) takes as much again as its source.
+    NoteGrowth(ref.p->kind() == Kind::Table ? ref.p->Footprint() : ref.p->text.size());
     return;
   }
   size_t off = 0, len = 0;
@@ -260,6 +317,7 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
     SetCharView(t, whole);
   } else if (!r.hasOffset && (k == Kind::String || k == Kind::XString)) {
     t.text = part;
+    NoteGrowth(t.text.size());
   } else {
     t.text.replace(off, len, part);
   }
@@ -343,9 +401,12 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     }
     case StmtKind::Do: {
       const auto& s = static_cast<const DoStmt&>(st);
-      long long times = s.times ? EvalInt(*s.times) : -1;
+      // DO n TIMES with n of 0 or less runs the body no time at all; only a
+      // DO without TIMES runs until EXIT.
+      bool endless = !s.times;
+      long long times = endless ? 0 : EvalInt(*s.times);
       long long saved = GetSyIndex();
-      for (long long i = 1; times < 0 || i <= times; ++i) {
+      for (long long i = 1; endless || i <= times; ++i) {
         Step();
         SetSy("INDEX", i);
         Flow f = ExecBlock(s.body);
@@ -470,6 +531,19 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     Flow f = ExecBlock(s.body);
     if (f == Flow::Exit) break;
     table = ResolveTable(s.table);  // the body may have replaced the table
+    // Lines inserted or deleted before the current one move it: the loop
+    // goes on after the current line where it now is, or, when the line
+    // itself is gone, with the line that took its place.
+    if (i >= table->rows.size() || table->rows[i] != row) {
+      auto at = std::find(table->rows.begin(), table->rows.end(), row);
+      if (at != table->rows.end()) {
+        i = static_cast<size_t>(at - table->rows.begin());
+      } else if (i == 0) {
+        i = static_cast<size_t>(-1);  // the loop's ++i makes it 0
+      } else {
+        --i;
+      }
+    }
   }
   sy_->fields[static_cast<size_t>(tabix)].integer = saved;
   SetSy("SUBRC", any ? 0 : 4);
@@ -511,6 +585,7 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       const Value& v = Operand(*e, tmp);
       auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
+      NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->text.size());
       p.value = Ref{copy, copy.get()};
     }
     if (fv.type && !SameShape(*fv.type, p.value.p->Ty())) {

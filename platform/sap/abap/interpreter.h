@@ -55,6 +55,13 @@ class Interpreter {
   void SubfieldBounds(const DataRef& r, const Value& base, size_t& off, size_t& len);
   Slot MakeSlot(const Var& v);
   void CheckTableSize(const Value& table);
+  // The run's memory budget: NoteGrowth counts bytes that data objects took
+  // on; after every eighth of the budget, CheckMemory adds up what all
+  // reachable data holds and ends the run when it is over the budget.
+  // ReserveData counts data objects about to be made, before they are.
+  void NoteGrowth(size_t bytes);
+  void ReserveData(const std::vector<const Var*>& vars);
+  void CheckMemory(long long extra);
   void SetSy(const char* field, long long v);
   long long GetSyIndex();
 
@@ -96,6 +103,8 @@ class Interpreter {
   std::vector<Slot> globals_;
   std::map<const Form*, std::vector<Slot>> statics_;
   std::vector<Slot>* frame_ = nullptr;
+  std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
+  long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
   long long steps_ = 0;

@@ -246,7 +246,12 @@ void Parser::ParseData(const std::string& keyword) {
     auto st = std::make_shared<Type>();
     st->kind = Kind::Struct;
     st->components = std::move(b.components);
-    for (const Component& c : st->components) st->length += c.type->length;
+    long long length = 0;
+    for (const Component& c : st->components) length += c.type->length;
+    if (length > kMaxStructLength) {
+      Error("structure " + name + " is longer than " + std::to_string(kMaxStructLength) + " bytes");
+    }
+    st->length = static_cast<int>(length);
     TypePtr t = st;
     if (!builders_.empty()) {
       Component c;

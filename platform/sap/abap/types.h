@@ -39,6 +39,9 @@ struct Type {
 // Longest character field and packed number the runtime accepts.
 constexpr int kMaxCharLength = 65535;
 constexpr int kMaxPackedLength = 16;
+// Longest flat part of a structure: bounds what one work area may take, so a
+// chain of structures built of doubled structures ends at compile time.
+constexpr int kMaxStructLength = 1 << 20;
 
 TypePtr MakeElementary(Kind kind, int length = 0, int decimals = 0);  // 0: the default length
 TypePtr MakeTable(TypePtr line);
