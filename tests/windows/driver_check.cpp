@@ -10,9 +10,12 @@
 #include <initializer_list>
 #include <cstdarg>
 
+#include "check_count.h"
 #include "call_stdcall.h"
 
 namespace {
+
+using check_count::Check;
 
 struct Export {
   const char* name;
@@ -87,21 +90,7 @@ const char* const kSharedBodies[][3] = {
 };
 
 HMODULE driver = nullptr;
-int checks = 0;
-int failures = 0;
 
-// Counts one check; prints what failed, printf-style.
-__attribute__((format(printf, 2, 3))) void Check(bool ok, const char* format, ...) {
-  ++checks;
-  if (ok) return;
-  ++failures;
-  std::va_list args;
-  va_start(args, format);
-  std::printf("FAIL: ");
-  std::vprintf(format, args);
-  std::printf("\n");
-  va_end(args);
-}
 
 const Export* Find(const char* name) {
   for (const Export& e : kExports) {
@@ -334,7 +323,6 @@ int main() {
 #else
   std::printf("SKIP: the DLL has no resources yet (no driver/resources/r3driver.rc)\n");
 #endif
-  std::printf("driver_check: %d checks, %d failed\n", checks, failures);
   FreeLibrary(driver);
-  return failures == 0 ? 0 : 1;
+  return check_count::Summary("driver_check");
 }

@@ -12,9 +12,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "check_count.h"
 #include "call_stdcall.h"
 
 namespace {
+
+using check_count::Check;
 
 #pragma pack(push, 1)
 struct ServerLogonRecord {
@@ -35,20 +38,7 @@ constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
 
 HMODULE driver = nullptr;
-int checks = 0;
-int failures = 0;
 
-__attribute__((format(printf, 2, 3))) void Check(bool ok, const char* format, ...) {
-  ++checks;
-  if (ok) return;
-  ++failures;
-  std::va_list args;
-  va_start(args, format);
-  std::printf("FAIL: ");
-  std::vprintf(format, args);
-  std::printf("\n");
-  va_end(args);
-}
 
 std::uint32_t Slot(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
@@ -139,7 +129,6 @@ int main() {
     return 1;
   }
   CheckLogonCycle(system);
-  std::printf("logon_check: %d checks, %d failed\n", checks, failures);
   FreeLibrary(driver);
-  return failures == 0 ? 0 : 1;
+  return check_count::Summary("logon_check");
 }

@@ -11,25 +11,15 @@
 #include <cstring>
 #include <string>
 
+#include "check_count.h"
 #include "rfc_api.h"
 #include "rfc_testing.h"
 
 namespace {
 
-int checks = 0;
-int failures = 0;
+using check_count::Check;
 
-__attribute__((format(printf, 2, 3))) void Check(bool ok, const char* format, ...) {
-  ++checks;
-  if (ok) return;
-  ++failures;
-  std::va_list args;
-  va_start(args, format);
-  std::printf("FAIL: ");
-  std::vprintf(format, args);
-  std::printf("\n");
-  va_end(args);
-}
+
 
 RFC_HANDLE Open(const char* host, const char* password) {
   RFC_CONNOPT_R3 r3{};
@@ -218,6 +208,5 @@ int main() {
   WSAStartup(MAKEWORD(2, 2), &data);
   CheckFetchThroughServer(system);
   CheckBrokenServers();
-  std::printf("rfc_link_check: %d checks, %d failed\n", checks, failures);
-  return failures == 0 ? 0 : 1;
+  return check_count::Summary("rfc_link_check");
 }
