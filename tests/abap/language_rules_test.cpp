@@ -90,6 +90,11 @@ TEST(LanguageRules, GenericParametersTakeAnyLengthOfTheirType) {
        "do 3 times. append sy-index to t. enddo.\n"
        "perform lines_of using t. perform std_lines using t.\n",
        forms, "3;3;"},
+      {"table with header line: its body",
+       "data h type i occurs 0 with header line.\n"
+       "do 2 times. append sy-index to h. enddo.\n"
+       "perform lines_of using h.\n",
+       forms, "2;"},
   });
   // The type itself still has to match.
   abap::GetdataOutcome out = RunBody("data i type i.\nperform c_len using i.\n", forms);

@@ -587,6 +587,10 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       p.value = Resolve(e->ref);
       const Slot& actual = SlotOf(*e->ref.var);
       if (e->ref.wantTable && actual.header.p) p.header = actual.header;
+      // A parameter typed as a table takes the body of a table with header
+      // line, not its header line.
+      bool tableFormal = fv.genericKind == Kind::Table || (fv.type && fv.type->kind == Kind::Table);
+      if (tableFormal && actual.header.p && e->ref.path.empty()) p.value = actual.value;
     } else {
       std::optional<Value> tmp;
       const Value& v = Operand(*e, tmp);
