@@ -171,11 +171,21 @@ TEST_F(Database, AuthorityKernelCallAndImport) {
                                  "loop at cd where amount > 15.\n"
                                  "  perform out tables datatab using cd-name.\n"
                                  "endloop.\n"
+                                 "data lines type i.\n"
                                  "import other to cd from database pcl(xy) id key.\n"
-                                 "perform out tables datatab using sy-subrc.\n",
+                                 "describe table cd lines lines.\n"
+                                 "perform out tables datatab using sy-subrc.\n"
+                                 "perform out tables datatab using lines.\n"
+                                 "key-1 = '3'.\n"
+                                 "import piece to cd from database pcl(xy) id key.\n"
+                                 "describe table cd lines lines.\n"
+                                 "perform out tables datatab using sy-subrc.\n"
+                                 "perform out tables datatab using lines.\n",
                                  "TABLES DFIES.\n");
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Output(out), "0;4;Material;000018;0;cd;4;");
+  // A piece the cluster lacks leaves its target and gives 0; only a key
+  // without a cluster gives 4, and changes nothing either.
+  EXPECT_EQ(Output(out), "0;4;Material;000018;0;cd;0;2;4;2;");
   EXPECT_EQ(sys.authorityChecks.at(0).at(0), (std::pair<std::string, std::string>{"DICBERCLS", "SS"}));
   EXPECT_EQ(sys.authorityChecks.at(0).at(1), (std::pair<std::string, std::string>{"ACTVT", "03"}));
   EXPECT_EQ(sys.importKeys.at(0), "K1  2");

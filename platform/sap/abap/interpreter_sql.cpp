@@ -328,13 +328,15 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
 void Interpreter::ExecImport(const ImportStmt& s) {
   SystemServices& sys = Services("IMPORT ... FROM DATABASE");
   std::string key = RightTrimmed(EvalText(*s.id));
-  bool missing = false;
+  // No cluster under the key: 4, and nothing changes. A cluster without a
+  // piece leaves that piece's target as it is.
+  if (!sys.ClusterExists(session_, s.dbtab, s.area, key)) {
+    SetSy("SUBRC", 4);
+    return;
+  }
   for (const auto& [piece, ref] : s.pieces) {
     std::optional<ClusterPiece> p = sys.ImportPiece(session_, s.dbtab, s.area, key, piece);
-    if (!p) {
-      missing = true;
-      continue;
-    }
+    if (!p) continue;
     bool table = ref.var->IsTable() && ref.path.empty() && !ref.hasOffset;
     if (table) {
       DataRef tr;
@@ -356,7 +358,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
       if (!p->rows.empty()) RowInto(p->fields, p->rows.front(), *t.p, true);
     }
   }
-  SetSy("SUBRC", missing ? 4 : 0);
+  SetSy("SUBRC", 0);
 }
 
 }  // namespace abap
