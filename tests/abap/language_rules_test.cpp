@@ -72,8 +72,10 @@ TEST(LanguageRules, GenericParametersTakeAnyLengthOfTheirType) {
       "  endform.\n"
       "form lines_of using t type any table. data n type i.\n  describe table t lines n. perform out using n.\n"
       "  endform.\n"
-      "form std_lines using t type standard table. data n type i.\n  n = lines( t ). perform out using n.\n"
-      "  endform.\n";
+      "form std_lines using t type standard table. data n type i.\n"
+      "  n = lines( t ). perform out using n. endform.\n"
+      "form any_lines using t type table. data n type i.\n"
+      "  n = lines( t ). perform out using n. endform.\n";
   ExpectOutputs({
       {"c of ten characters and a literal",
        "data c10(10) value 'abcdefghij'.\n"
@@ -88,8 +90,9 @@ TEST(LanguageRules, GenericParametersTakeAnyLengthOfTheirType) {
       {"tables",
        "data: t type standard table of i, i type i.\n"
        "do 3 times. append sy-index to t. enddo.\n"
-       "perform lines_of using t. perform std_lines using t.\n",
-       forms, "3;3;"},
+       "perform lines_of using t. perform std_lines using t.\n"
+       "perform any_lines using t.\n",
+       forms, "3;3;3;"},
       {"table with header line: its body",
        "data h type i occurs 0 with header line.\n"
        "do 2 times. append sy-index to h. enddo.\n"
