@@ -215,7 +215,7 @@ TEST_F(RunnerTest, LongQuotedValueIsNotSent) {
   unsigned callsBefore = RfcTestCallsMade();
   EXPECT_EQ(RunProgram(std::string(60, 'V')), 1);
   EXPECT_EQ(RfcTestCallsMade(), callsBefore);
-  EXPECT_NE(std::string(errorText_).find("'VVVV"), std::string::npos) << errorText_;
+  EXPECT_NE(std::string(errorText_).find("would lose: VVVVVV'."), std::string::npos) << errorText_;
   EXPECT_EQ(RfcTestLiveTables(), 1u) << "only the output table stays";
 }
 
