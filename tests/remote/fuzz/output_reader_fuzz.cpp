@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     r3::ProgramOutputReader reader(table, 1);
     int expected = reader.CountValues();
     if (static_cast<std::size_t>(expected) != reference.size()) std::abort();
-    while (reader.ReadValue(buffer.data(), maxLength) == 1) {
+    for (;;) {
+      std::fill(buffer.begin(), buffer.end(), '\x5a');
+      if (reader.ReadValue(buffer.data(), maxLength) != 1) break;
       ++count;
       if (count > expected) std::abort();
       // Every byte handed out is the line's byte at the item's place.
@@ -99,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           0, static_cast<std::size_t>(maxLength));
       if (std::memcmp(buffer.data(), value.data(), value.size()) != 0) std::abort();
       if (buffer[value.size()] != '\0') std::abort();
+      // ... and nothing else was written.
+      for (std::size_t i = value.size() + 1; i < buffer.size(); ++i) {
+        if (buffer[i] != '\x5a') std::abort();
+      }
     }
     if (count != expected) std::abort();
     if (reader.CountValues() != expected) std::abort();
