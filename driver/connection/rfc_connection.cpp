@@ -18,7 +18,8 @@ namespace r3 {
 namespace {
 
 // What RfcOpen reads: one block per process, filled anew before every open.
-// Its password field is wiped as soon as RfcOpen returns.
+// Its password field is wiped as soon as RfcOpen returns. Filling, opening
+// and wiping happen under RfcOptionBlockGuard.
 struct RfcOptionBlock {
   RFC_OPTIONS options;
   RFC_CONNOPT_R3 connection;
