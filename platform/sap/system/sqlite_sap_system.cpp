@@ -53,7 +53,7 @@ class LogonCodePageCursor : public abap::SqlCursor {
   bool Next(std::vector<SqlValue>& row) override {
     if (!inner_->Next(row)) return false;
     for (SqlValue& v : row) {
-      if (v.kind == SqlValue::Kind::Text) v.text = Utf8ToLatin1(v.text);
+      if (v.kind == SqlValue::Kind::Text && !IsAscii(v.text)) v.text = Utf8ToLatin1(v.text);
     }
     return true;
   }
