@@ -121,6 +121,22 @@ TEST(LanguageRules, StructureLengthCountsAlignmentGaps) {
   });
 }
 
+// Texts are Latin-1: case rules know its accented letters.
+TEST(LanguageRules, CaseOfLatin1Letters) {
+  ExpectOutputs({
+      {"TRANSLATE",
+       "data: u(12) value 'Gr\xFC\xDF" "e \xE4\xF6', l(12) value 'MA\xDF \xC4\xD6\xDC'.\n"
+       "translate u to upper case. translate l to lower case.\n"
+       "perform out using u. perform out using l.\n",
+       "", "GR\xDC\xDF" "E \xC4\xD6;ma\xDF \xE4\xF6\xFC;"},
+      {"CP and CS ignore case",
+       "data t(20) value 'Schmier\xF6l'.\n"
+       "if t cp '*\xD6L'. perform out using 'cp'. endif.\n"
+       "if t cs 'ER\xD6'. perform out using 'cs'. endif.\n",
+       "", "cp;cs;"},
+  });
+}
+
 TEST(LanguageRules, PackedOverflowIsBcdOverflow) {
   struct Dump {
     const char* body;
