@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian 12 machine; safe to run again.
 # Debian packages: compilers, the MinGW cross toolchain, Wine (32-bit), the
-# libraries the stand-ins use. npm: abaplint, pinned in tools/abaplint.
+# libraries the stand-ins use, a virtual display (xvfb) for the dialogs under
+# Wine. npm: abaplint, pinned in tools/abaplint.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32 python3
+  wine wine32 xvfb python3
 )
 
 missing=()

@@ -100,7 +100,7 @@ void CheckFetchThroughServer(const char* system) {
 }
 
 // A server that takes the logon and then misbehaves as told.
-enum class Misbehaviour { HangsUp, Garbles, Oversizes };
+enum class Misbehaviour { HangsUp, Garbles, Oversizes, StallsMidFrame, StallsInLogon };
 
 struct FakeServer {
   SOCKET listener = INVALID_SOCKET;
@@ -132,6 +132,19 @@ DWORD WINAPI ServeOne(void* argument) {
   SOCKET s = accept(server->listener, nullptr, nullptr);
   if (s == INVALID_SOCKET) return 1;
   const char accepted[] = {2, 0, 0, 0, 2, 1};  // OpenReply, accepted
+  char sink[64];
+  // A stalling server waits for the client to give up, but no longer than
+  // 25 s, so that a client without a timeout fails the check, not the run.
+  DWORD patience = 25000;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+  if (server->next == Misbehaviour::StallsInLogon) {
+    if (SkipFrame(s) && send(s, accepted, 4, 0) == 4) {
+      while (recv(s, sink, sizeof sink, 0) > 0) {
+      }
+    }
+    closesocket(s);
+    return 0;
+  }
   if (SkipFrame(s) && send(s, accepted, sizeof accepted, 0) == sizeof accepted && SkipFrame(s)) {
     if (server->next == Misbehaviour::Garbles) {
       const char garbled[] = {3, 0, 0, 0, 4, 9, 9};  // a CallReply cut short
@@ -139,6 +152,11 @@ DWORD WINAPI ServeOne(void* argument) {
     } else if (server->next == Misbehaviour::Oversizes) {
       const char oversized[] = {char(0xF0), char(0xFF), char(0xFF), char(0xFF), 4};
       send(s, oversized, sizeof oversized, 0);
+    } else if (server->next == Misbehaviour::StallsMidFrame) {
+      const char begun[] = {20, 0, 0, 0, 4, 0};  // 2 of 24 bytes of a CallReply
+      send(s, begun, sizeof begun, 0);
+      while (recv(s, sink, sizeof sink, 0) > 0) {
+      }  // until the client gives up and closes the link
     }
   }
   shutdown(s, SD_BOTH);
@@ -163,21 +181,32 @@ void CheckBrokenServers() {
   _putenv(variable.c_str());
   // split: RfcCall alone, which must fail itself rather than leave the
   // failure to RfcReceive.
+  // A stalled reply is given up after the frame timeout, set short here
+  // (the default is 30 s): the call must take at least that long, so that
+  // it was the timeout and not a closed connection that ended it.
+  _putenv("R3SIM_FRAME_TIMEOUT_MS=1500");
   const struct {
     Misbehaviour how;
     const char* what;
     bool split;
   } cases[] = {{Misbehaviour::HangsUp, "server hangs up", false},
                {Misbehaviour::Garbles, "server sends a cut reply", true},
-               {Misbehaviour::Oversizes, "server announces a 4 GiB reply", false}};
+               {Misbehaviour::Oversizes, "server announces a 4 GiB reply", false},
+               {Misbehaviour::StallsMidFrame, "server stops in the middle of a reply", false}};
   for (const auto& c : cases) {
     server.next = c.how;
     HANDLE thread = CreateThread(nullptr, 0, ServeOne, &server, 0, nullptr);
     RFC_HANDLE handle = Open("/any/system.db", "demo");
     Check(handle != RFC_HANDLE_NULL, "%s: the logon is taken (%s)", c.what, LastMessage().c_str());
     RFC_TABLE noTables[1] = {};
+    DWORD start = GetTickCount();
     RFC_RC rc = c.split ? RfcCall(handle, "RFCPING", nullptr, noTables) : Ping(handle);
+    DWORD took = GetTickCount() - start;
     Check(rc == RFC_FAILURE, "%s: the call gives rc 1", c.what);
+    if (c.how == Misbehaviour::StallsMidFrame) {
+      Check(took >= 1400 && took < 20000, "%s: given up after the frame timeout, took %lu ms",
+            c.what, static_cast<unsigned long>(took));
+    }
     Check(LastMessage().rfind("RFC_ERROR_COMMUNICATION", 0) == 0, "%s: %s", c.what,
           LastMessage().c_str());
     Check(Ping(handle) == RFC_FAILURE, "%s: the link stays dead", c.what);
@@ -185,6 +214,18 @@ void CheckBrokenServers() {
     WaitForSingleObject(thread, 10000);
     CloseHandle(thread);
   }
+  server.next = Misbehaviour::StallsInLogon;
+  HANDLE thread = CreateThread(nullptr, 0, ServeOne, &server, 0, nullptr);
+  DWORD start = GetTickCount();
+  Check(Open("/any/system.db", "demo") == RFC_HANDLE_NULL, "logon reply stalls: no handle");
+  DWORD took = GetTickCount() - start;
+  Check(took >= 1400 && took < 20000, "logon reply stalls: given up after %lu ms",
+        static_cast<unsigned long>(took));
+  Check(LastMessage().find("broke off the logon") != std::string::npos, "logon reply stalls: %s",
+        LastMessage().c_str());
+  WaitForSingleObject(thread, 10000);
+  CloseHandle(thread);
+  _putenv("R3SIM_FRAME_TIMEOUT_MS=");
   closesocket(server.listener);
   // Nobody listens on that port any more.
   Check(Open("/any/system.db", "demo") == RFC_HANDLE_NULL, "closed port: no handle");

@@ -4,11 +4,20 @@
 // requests and replies (see wire_protocol.h). The server's address comes
 // from R3SIM_SERVER ("127.0.0.1:PORT"); the logon's host names the system
 // file on the server's side, as it does for the native library.
+//
+// A peer that stops in the middle of a frame must not hold the caller for
+// ever: once a frame has begun, the rest of it must arrive without a pause
+// longer than the frame timeout (R3SIM_FRAME_TIMEOUT_MS, default 30 s); a
+// logon reply must begin within that time and a request be taken within
+// it. The wait for a call's reply to begin has no limit: the server may run
+// a long program first, and a server that ends closes the connection,
+// which ends the wait.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <mutex>
 
@@ -20,6 +29,30 @@ namespace rfcsim {
 namespace {
 
 constexpr const char* kServerVariable = "R3SIM_SERVER";
+constexpr const char* kTimeoutVariable = "R3SIM_FRAME_TIMEOUT_MS";
+constexpr unsigned long kDefaultFrameTimeoutMs = 30000;
+
+// The frame timeout in milliseconds: the variable's value when it is a
+// whole number from 1 to 3600000, else the default.
+unsigned long FrameTimeoutMs() {
+  const char* text = std::getenv(kTimeoutVariable);
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 7 ||
+      std::strspn(text, "0123456789") != std::strlen(text))
+    return kDefaultFrameTimeoutMs;
+  unsigned long value = std::strtoul(text, nullptr, 10);
+  return value >= 1 && value <= 3600000 ? value : kDefaultFrameTimeoutMs;
+}
+
+// Waits until socket has bytes to read, at most timeoutMs (no limit when
+// timeoutMs is 0); false when the time ran out or the wait failed.
+bool WaitReadable(SOCKET socket, unsigned long timeoutMs) {
+  if (timeoutMs == 0) return true;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket, &readable);
+  timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
+  return select(0, &readable, nullptr, nullptr, &wait) == 1;
+}
 
 bool StartWinsock(std::string& error) {
   static std::once_flag once;
@@ -46,6 +79,7 @@ bool ParseAddress(const std::string& text, sockaddr_in& addr) {
   return InetPtonA(AF_INET, host.c_str(), &addr.sin_addr) == 1;
 }
 
+// Sends are bounded by the frame timeout through SO_SNDTIMEO.
 bool SendAll(SOCKET socket, const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
@@ -57,20 +91,31 @@ bool SendAll(SOCKET socket, const std::string& bytes) {
   return true;
 }
 
-bool ReadExact(SOCKET socket, char* buffer, std::size_t length) {
+// Fills buffer with length bytes. Until the frame's first byte has come
+// (begun false) the wait has no limit; after it, each pause may last at
+// most timeoutMs.
+bool ReadExact(SOCKET socket, char* buffer, std::size_t length, bool& begun,
+               unsigned long timeoutMs) {
   std::size_t got = 0;
   while (got < length) {
+    if (begun && !WaitReadable(socket, timeoutMs)) return false;
     std::size_t chunk = std::min<std::size_t>(length - got, 1u << 20);
     int n = recv(socket, buffer + got, static_cast<int>(chunk), 0);
     if (n <= 0) return false;
+    begun = true;
     got += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-bool Receive(SOCKET socket, wire::Message& message) {
+// boundStart: the wait for the first byte is bounded too (a logon reply,
+// which runs no program).
+bool Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Message& message) {
+  bool begun = boundStart;
   return wire::ReceiveFrame(
-      [socket](char* buffer, std::size_t length) { return ReadExact(socket, buffer, length); },
+      [socket, timeoutMs, &begun](char* buffer, std::size_t length) {
+        return ReadExact(socket, buffer, length, begun, timeoutMs);
+      },
       message);
 }
 
@@ -85,7 +130,7 @@ ModuleReply LostLink(const std::string& why) {
 
 class ServedSystem : public RemoteSystem {
  public:
-  explicit ServedSystem(SOCKET socket) : socket_(socket) {}
+  ServedSystem(SOCKET socket, unsigned long timeoutMs) : socket_(socket), timeoutMs_(timeoutMs) {}
   ~ServedSystem() override {
     if (socket_ == INVALID_SOCKET) return;
     SendAll(socket_, wire::Frame(wire::MessageType::Close, ""));
@@ -99,7 +144,9 @@ class ServedSystem : public RemoteSystem {
     if (!SendAll(socket_, wire::Frame(wire::MessageType::Call, wire::EncodeCall(request))))
       return Drop("the server did not take the request");
     wire::Message message;
-    if (!Receive(socket_, message)) return Drop("the server did not answer");
+    if (!Receive(socket_, timeoutMs_, false, message))
+      return Drop("the server's reply broke off or did not come whole within " +
+                  std::to_string(timeoutMs_) + " ms");
     ModuleReply reply;
     if (message.type != wire::MessageType::CallReply || !wire::DecodeCallReply(message.body, reply))
       return Drop("the server sent a malformed reply");
@@ -115,6 +162,7 @@ class ServedSystem : public RemoteSystem {
   }
 
   SOCKET socket_;
+  unsigned long timeoutMs_;
 };
 
 }  // namespace
@@ -143,7 +191,12 @@ std::unique_ptr<RemoteSystem> ConnectSystem(const LogonRequest& logon, OpenError
     error.message = prefix + "no socket (error " + std::to_string(WSAGetLastError()) + ")";
     return nullptr;
   }
-  auto system = std::make_unique<ServedSystem>(socket);  // closes the socket on every way out
+  const unsigned long timeoutMs = FrameTimeoutMs();
+  DWORD sendTimeout = timeoutMs;
+  setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeout),
+             sizeof sendTimeout);
+  // Closes the socket on every way out.
+  auto system = std::make_unique<ServedSystem>(socket, timeoutMs);
   if (connect(socket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
     error.message = prefix + "the server at " + server + " did not answer (error " +
                     std::to_string(WSAGetLastError()) + ")";
@@ -158,7 +211,7 @@ std::unique_ptr<RemoteSystem> ConnectSystem(const LogonRequest& logon, OpenError
   wire::Message message;
   bool accepted = false;
   OpenError refusal;
-  if (!sent || !Receive(socket, message) || message.type != wire::MessageType::OpenReply ||
+  if (!sent || !Receive(socket, timeoutMs, true, message) || message.type != wire::MessageType::OpenReply ||
       !wire::DecodeOpenReply(message.body, accepted, refusal)) {
     error.message = prefix + "the server at " + server + " broke off the logon";
     return nullptr;
