@@ -10,7 +10,11 @@
 #  5. logon_check.exe logs on through the DLL under Wine to a fresh demo
 #     system that the native `r3sim serve` runs (librfc32.dll talks to it
 #     over TCP on 127.0.0.1), and rfc_link_check.exe checks the library's
-#     links through it and against servers that fail.
+#     links through it and against servers that fail;
+#  6. dialog_check.exe works the driver's dialogs with Wine's user32 on a
+#     virtual X display (Xvfb) in a Wine desktop window, through the same
+#     server, and saves screenshots of them, converted to PNG files in
+#     BUILD/screenshots (the README shows copies from docs/screenshots).
 # Usage: scripts/test-win32.sh [build-dir [r3sim]]
 #   (defaults build/win32 and build/asan/platform/sap/tool/r3sim)
 set -euo pipefail
@@ -23,15 +27,17 @@ core=$build/driver/libr3driver_core.a
 rfc=$build/platform/rfc/librfc32.dll
 program=$build/tests/windows/driver_check.exe
 served_programs="logon_check rfc_link_check"
+dialog_program=dialog_check
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
 work=$(mktemp -d)
 server_pid=
+display_pid=
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in $server_pid $display_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,7 +45,7 @@ failed=0
 fail() { echo "test-win32: FAIL: $*"; failed=1; }
 
 for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
-  "$build/tests/windows/rfc_link_check.exe"; do
+  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe"; do
   [ -f "$f" ] || { echo "test-win32: missing $f (build the win32 preset first)"; exit 1; }
 done
 [ -x "$r3sim" ] || { echo "test-win32: missing $r3sim (build the asan preset first)"; exit 1; }
@@ -94,7 +100,7 @@ done | grep . && failed=1 || true
 run=$build/wine-run
 mkdir -p "$run"
 cp "$dll" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
-  "$build/tests/windows/rfc_link_check.exe" "$run/"
+  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" "$run/"
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -138,6 +144,39 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
       fail "$served.exe under Wine"
     fi
   done
+  # 6. The dialogs on a virtual display. The Wine desktop window draws the
+  # dialogs' frames and captions itself (Xvfb has no window manager).
+  if [ -n "$port" ]; then
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    display_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && break
+      kill -0 "$display_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    display=$(head -n 1 "$work/display")
+    if [ -z "$display" ]; then
+      cat "$work/xvfb.log"
+      fail "Xvfb did not start"
+    else
+      rm -rf "$run/screenshots" && mkdir -p "$run/screenshots"
+      (cd "$run" && DISPLAY=:$display R3SIM_SERVER=127.0.0.1:$port R3_DEMO_SYSTEM=$work/demo.db \
+          R3_SCREENSHOTS=screenshots timeout 300 wine explorer /desktop=r3,800x600 \
+          "$dialog_program.exe") >"$work/wine.log" 2>&1 || true
+      # The desktop window does not hand on the program's exit status: its
+      # summary line tells.
+      if grep -q "^$dialog_program: [0-9]* checks, 0 failed" "$work/wine.log"; then
+        grep "^$dialog_program:" "$work/wine.log" | sed 's/^/test-win32: /'
+        mkdir -p "$build/screenshots"
+        for shot in "$run"/screenshots/*.bmp; do
+          python3 tools/bmp_to_png.py "$shot" "$build/screenshots/$(basename "$shot" .bmp).png"
+        done
+      else
+        cat "$work/wine.log" "$work/serve.log"
+        fail "$dialog_program.exe under Wine"
+      fi
+    fi
+  fi
 else
   cat "$work/create.log"
   fail "r3sim create"

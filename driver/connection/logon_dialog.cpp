@@ -106,7 +106,16 @@ void CheckEdit(LogonDialogState& state, int field) {
     return;
   }
   MessageBeep(0xFFFFFFFF);
+  // Putting the text back would leave the caret at its start, and the next
+  // characters typed would go in front; it goes back to where it stood
+  // before the refused change.
+  DWORD caretAfter = 0;
+  SendMessageA(state.edits[field], EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caretAfter));
+  int grown = length - current;
+  int caret = static_cast<int>(caretAfter) - (grown > 0 ? grown : 0);
+  caret = caret < 0 ? 0 : (caret > current ? current : caret);
   SetEdit(state, field);
+  SendMessageA(state.edits[field], EM_SETSEL, static_cast<WPARAM>(caret), caret);
 }
 
 INT_PTR CALLBACK LogonDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,50 +13,19 @@
 #include <initializer_list>
 
 #include "check_count.h"
-#include "call_stdcall.h"
+#include "driver_calls.h"
 
 namespace {
 
 using check_count::Check;
 
-#pragma pack(push, 1)
-struct ServerLogonRecord {
-  char serverKind[255];
-  char serverName[255];
-  char options[255];
-  char userId[257];
-  std::uint16_t word1022;
-  std::uint16_t word1024;
-};
-struct ExtendableLogonOptions {
-  std::uint16_t size, word1, word2, promptMode;
-};
-#pragma pack(pop)
-static_assert(sizeof(ServerLogonRecord) == 1026, "record layout");
+using driver_calls::Call;
+using driver_calls::ExtendableLogonOptions;
+using driver_calls::ServerLogonRecord;
+using driver_calls::Slot;
 
 constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
-
-HMODULE driver = nullptr;
-
-
-std::uint32_t Slot(const void* p) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
-
-// Calls the export name with count slots; checks the stack pointer.
-std::int32_t Call(const char* name, std::initializer_list<std::uint32_t> slots) {
-  FARPROC function = GetProcAddress(driver, name);
-  if (function == nullptr) {
-    Check(false, "%s: not exported", name);
-    return -1;
-  }
-  std::int32_t result = -1;
-  std::int32_t moved = CallStdcall(reinterpret_cast<const void*>(function), slots.begin(),
-                                   static_cast<std::int32_t>(slots.size()), &result);
-  Check(moved == 0, "%s: stack pointer moved by %ld", name, static_cast<long>(moved));
-  return result;
-}
 
 struct Logon {
   std::int32_t result = -1;
@@ -123,12 +92,12 @@ int main() {
     std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
     return 1;
   }
-  driver = LoadLibraryA("r3driver.dll");
-  if (driver == nullptr) {
+  driver_calls::driver = LoadLibraryA("r3driver.dll");
+  if (driver_calls::driver == nullptr) {
     std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
     return 1;
   }
   CheckLogonCycle(system);
-  FreeLibrary(driver);
+  FreeLibrary(driver_calls::driver);
   return check_count::Summary("logon_check");
 }

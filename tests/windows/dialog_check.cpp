@@ -1,0 +1,368 @@
+// The driver's dialogs with the real user32 under Wine, on a virtual
+// display: a helper thread plays the user (it finds the dialog, types into
+// its edits with WM_CHAR as a keyboard would, clicks its buttons) while the
+// main thread waits in the export that shows the dialog, and then checks
+// what the driver received. The driver's beeps are counted by redirecting
+// its import of MessageBeep. With R3_SCREENSHOTS set, each dialog and the
+// three database bitmaps are saved there as BMP files.
+//
+// The script passes the system file in R3_DEMO_SYSTEM and the server in
+// R3SIM_SERVER, as for logon_check.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "check_count.h"
+#include "driver_calls.h"
+#include "import_patch.h"
+#include "screenshot.h"
+
+namespace {
+
+using check_count::Check;
+using driver_calls::Call;
+using driver_calls::ExtendableLogonOptions;
+using driver_calls::ServerLogonRecord;
+using driver_calls::Slot;
+
+// Control ids of dialog 888.
+constexpr int kDestination = 1001, kHost = 1002, kSystemNumber = 1003, kClient = 1004,
+              kUser = 1005, kPassword = 1006, kLanguage = 1007;
+constexpr const char* kLogonTitle = "SAP R/3 System Logon ";
+
+const char* screenshots = nullptr;
+
+// ---- The driver's beeps --------------------------------------------------
+
+using BeepFunction = BOOL(WINAPI*)(UINT);
+BeepFunction realBeep = nullptr;
+std::atomic<int> beeps{0};
+
+BOOL WINAPI CountingBeep(UINT type) {
+  if (type == 0xFFFFFFFF) ++beeps;
+  return realBeep(type);
+}
+
+// ---- Playing the user ----------------------------------------------------
+
+// The visible top-level dialog with this title, waited for up to 20 s.
+HWND WaitForDialog(const char* title) {
+  for (int i = 0; i < 400; ++i) {
+    HWND window = FindWindowA("#32770", title);
+    if (window != nullptr && IsWindowVisible(window)) {
+      Sleep(300);  // let it paint before it is looked at
+      return window;
+    }
+    Sleep(50);
+  }
+  Check(false, "no dialog \"%s\" appeared", title);
+  return nullptr;
+}
+
+std::string Text(HWND dialog, int id) {
+  char text[512] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Types text into the edit as a keyboard does, one character at a time.
+void Type(HWND dialog, int id, const char* text) {
+  HWND edit = GetDlgItem(dialog, id);
+  for (const char* c = text; *c != '\0'; ++c)
+    SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+// Selects the whole text of the edit and deletes it with backspace.
+void Clear(HWND dialog, int id) {
+  HWND edit = GetDlgItem(dialog, id);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SendMessageA(edit, WM_CHAR, VK_BACK, 1);
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+// A click on an enabled button reaches its dialog as the button's command;
+// one on a disabled button does nothing.
+void Click(HWND dialog, int id) {
+  if (!Enabled(dialog, id)) return;
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void Shoot(HWND window, const char* name) {
+  if (screenshots == nullptr || window == nullptr) return;
+  std::string path = std::string(screenshots) + "\\" + name + ".bmp";
+  Check(SaveWindowScreenshot(window, path.c_str()), "screenshot %s", path.c_str());
+}
+
+BOOL CALLBACK FindStaticText(HWND child, LPARAM into) {
+  char kind[32] = "", text[512] = "";
+  GetClassNameA(child, kind, sizeof kind);
+  GetWindowTextA(child, text, sizeof text);
+  if (_stricmp(kind, "Static") != 0 || text[0] == '\0') return TRUE;
+  *reinterpret_cast<std::string*>(into) = text;
+  return FALSE;
+}
+
+// The text of a message box: its static control that is not an icon.
+std::string MessageText(HWND box) {
+  std::string found;
+  EnumChildWindows(box, FindStaticText, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+struct UserRun {
+  const std::function<void()>* user;
+  std::atomic<bool> callDone{false};
+};
+
+// Plays the user, then closes whatever dialog the call still shows, so that
+// a check that went wrong ends the call instead of leaving it waiting.
+DWORD WINAPI RunUser(void* argument) {
+  auto* run = static_cast<UserRun*>(argument);
+  (*run->user)();
+  while (!run->callDone) {
+    HWND left = FindWindowA("#32770", nullptr);
+    DWORD process = 0;
+    if (left != nullptr) GetWindowThreadProcessId(left, &process);
+    if (left != nullptr && IsWindowVisible(left) && process == GetCurrentProcessId()) {
+      char title[128] = "";
+      GetWindowTextA(left, title, sizeof title);
+      Check(false, "the dialog \"%s\" was left open; closed with IDCANCEL", title);
+      SendMessageA(left, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    Sleep(100);
+  }
+  return 0;
+}
+
+// Runs user on a helper thread while the main thread runs call, which
+// shows the dialogs that user answers.
+void WithUser(const std::function<void()>& user, const std::function<void()>& call) {
+  UserRun run;
+  run.user = &user;
+  HANDLE thread = CreateThread(nullptr, 0, RunUser, &run, 0, nullptr);
+  call();
+  run.callDone = true;
+  Check(WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0, "the user's thread ended");
+  CloseHandle(thread);
+}
+
+// ---- The logon dialog ----------------------------------------------------
+
+struct Logon {
+  std::int32_t result = -1;
+  void* connection = nullptr;
+  ServerLogonRecord record{};
+  char errorText[255] = "";
+};
+
+// A logon with the dialog (prompt mode 1), the caller's password given.
+void LogOnWithDialog(const char* system, const char* password, Logon& logon) {
+  std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
+  std::strcpy(logon.record.options, "Client=100;Sys=DEV;SysNum=0;Lang=E;");
+  std::strcpy(logon.record.userId, "DEMO");
+  char secret[32];
+  std::snprintf(secret, sizeof secret, "%s", password);
+  ExtendableLogonOptions options{8, 0, 0, 1};
+  logon.result = Call("SQLLogOnSQLServerWithExtendableOptions",
+                      {Slot(&logon.record), Slot(&logon.connection), Slot(secret), 0, Slot(&options),
+                       Slot(logon.errorText)});
+}
+
+// The user checks the values, breaks the field rules, empties a field and
+// fills it again, types the right password over the caller's wrong one and
+// presses OK: the logon stands with what was typed.
+void CheckTypedLogon(const char* system) {
+  Logon logon;
+  WithUser(
+      [system] {
+        HWND dialog = WaitForDialog(kLogonTitle);
+        if (dialog == nullptr) return;
+        const struct {
+          int id;
+          const char* text;
+        } shown[] = {{kDestination, "DEV"}, {kHost, system},      {kSystemNumber, "00"},
+                     {kClient, "100"},      {kUser, "DEMO"},      {kPassword, "wrong"},
+                     {kLanguage, "E"}};
+        for (const auto& field : shown)
+          Check(Text(dialog, field.id) == field.text, "dialog 888: edit %d shows \"%s\", not \"%s\"",
+                field.id, field.text, Text(dialog, field.id).c_str());
+        Check(Enabled(dialog, IDOK), "dialog 888: OK enabled while every field is filled");
+
+        // Refused characters: a letter in a digits-only field, a fourth
+        // digit of the client; each beeps and leaves the field as it was.
+        const struct {
+          int id;
+          const char* typed;
+          const char* after;
+        } refused[] = {{kSystemNumber, "x", "00"}, {kClient, "7", "100"}, {kLanguage, "D", "E"}};
+        for (const auto& r : refused) {
+          int before = beeps;
+          Type(dialog, r.id, r.typed);
+          Check(beeps == before + 1, "dialog 888: typing \"%s\" into %d beeps once (%d beeps)",
+                r.typed, r.id, beeps - before);
+          Check(Text(dialog, r.id) == r.after, "dialog 888: %d keeps \"%s\", shows \"%s\"", r.id,
+                r.after, Text(dialog, r.id).c_str());
+        }
+
+        int before = beeps;
+        Clear(dialog, kClient);
+        Check(Text(dialog, kClient).empty(), "dialog 888: the client can be emptied");
+        Check(!Enabled(dialog, IDOK), "dialog 888: OK disabled while the client is empty");
+        Type(dialog, kClient, "1a00");
+        Check(Text(dialog, kClient) == "100" && beeps == before + 1,
+              "dialog 888: \"1a00\" typed gives \"100\" with one beep (\"%s\", %d)",
+              Text(dialog, kClient).c_str(), beeps - before);
+        Check(Enabled(dialog, IDOK), "dialog 888: OK enabled again");
+
+        Clear(dialog, kDestination);
+        Type(dialog, kDestination, "dev");
+        Check(Text(dialog, kDestination) == "DEV", "dialog 888: typed letters become upper case");
+        Clear(dialog, kPassword);
+        Type(dialog, kPassword, "demo");
+        Shoot(dialog, "logon-dialog");
+        Click(dialog, IDOK);
+      },
+      [&] { LogOnWithDialog(system, "wrong", logon); });
+  Check(logon.result == 0, "dialog 888: the typed password logs on, result %ld (%s)",
+        static_cast<long>(logon.result), logon.errorText);
+  if (logon.connection != nullptr) Call("SQLLogOffSQLServer", {Slot(logon.connection), 0});
+}
+
+// OK does nothing while every field is empty; Cancel ends the logon with 6.
+void CheckCancelledLogon(const char* system) {
+  Logon logon;
+  WithUser(
+      [] {
+        HWND dialog = WaitForDialog(kLogonTitle);
+        if (dialog == nullptr) return;
+        for (int id = kDestination; id <= kLanguage; ++id) Clear(dialog, id);
+        Check(!Enabled(dialog, IDOK), "dialog 888: OK disabled with every field empty");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+        Check(IsWindow(dialog) && IsWindowVisible(dialog),
+              "dialog 888: OK with every field empty leaves it open");
+        Click(dialog, IDCANCEL);
+      },
+      [&] { LogOnWithDialog(system, "demo", logon); });
+  Check(logon.result == 6, "dialog 888: Cancel gives result 6, got %ld",
+        static_cast<long>(logon.result));
+  Check(logon.connection == nullptr, "dialog 888: no connection after Cancel");
+}
+
+// A wrong password: the message box "Logon error" with the RFC text, then
+// the dialog again with the values of the failed attempt; Cancel there.
+void CheckFailedLogon(const char* system) {
+  Logon logon;
+  WithUser(
+      [system] {
+        HWND dialog = WaitForDialog(kLogonTitle);
+        if (dialog == nullptr) return;
+        Clear(dialog, kClient);
+        Type(dialog, kClient, "100");
+        Click(dialog, IDOK);
+        HWND box = WaitForDialog("Logon error");
+        if (box == nullptr) return;
+        std::string text = MessageText(box);
+        Check(text.rfind("R/3 error:", 0) == 0 && text.find("Unable to logon to SAP server") !=
+                                                      std::string::npos,
+              "logon error box: \"%s\"", text.c_str());
+        Shoot(box, "logon-error");
+        Click(box, IDOK);
+        dialog = WaitForDialog(kLogonTitle);
+        if (dialog == nullptr) return;
+        Check(Text(dialog, kPassword) == "wrong" && Text(dialog, kHost) == system,
+              "dialog 888 again: the values of the failed attempt");
+        Click(dialog, IDCANCEL);
+      },
+      [&] { LogOnWithDialog(system, "wrong", logon); });
+  Check(logon.result == 6, "failed logon, then Cancel: result 6, got %ld",
+        static_cast<long>(logon.result));
+}
+
+// ---- The database bitmaps ------------------------------------------------
+
+constexpr int kZoom = 2;
+constexpr const char* kBitmapNames[] = {"SAPBMPU", "SAPBMPS", "SAPBMPX"};
+
+LRESULT CALLBACK BitmapWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  HDC memory = CreateCompatibleDC(dc);
+  int y = 8;
+  for (const char* name : kBitmapNames) {
+    HBITMAP bitmap = LoadBitmapA(driver_calls::driver, name);
+    BITMAP size{};
+    GetObjectA(bitmap, sizeof size, &size);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    TextOutA(dc, 8, y + size.bmHeight * kZoom / 2 - 8, name, static_cast<int>(std::strlen(name)));
+    StretchBlt(dc, 90, y, size.bmWidth * kZoom, size.bmHeight * kZoom, memory, 0, 0, size.bmWidth,
+               size.bmHeight, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    y += size.bmHeight * kZoom + 8;
+  }
+  DeleteDC(memory);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// Shows the three bitmaps of the DLL's resources, twice their size.
+void ShootBitmaps() {
+  if (screenshots == nullptr) return;
+  WNDCLASSA kind{};
+  kind.lpfnWndProc = BitmapWindow;
+  kind.hInstance = GetModuleHandleA(nullptr);
+  kind.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  kind.lpszClassName = "R3BitmapShow";
+  RegisterClassA(&kind);
+  RECT area{0, 0, 90 + 142 * kZoom + 8, 3 * (43 * kZoom + 8) + 8};
+  AdjustWindowRect(&area, WS_OVERLAPPED | WS_CAPTION, FALSE);
+  HWND window = CreateWindowA("R3BitmapShow", "r3driver.dll bitmaps", WS_OVERLAPPED | WS_CAPTION,
+                              40, 40, area.right - area.left, area.bottom - area.top, nullptr,
+                              nullptr, kind.hInstance, nullptr);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  for (int i = 0; i < 20; ++i) {  // let the window manager place and paint it
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(25);
+  }
+  Shoot(window, "bitmaps");
+  DestroyWindow(window);
+}
+
+}  // namespace
+
+int main() {
+  const char* system = std::getenv("R3_DEMO_SYSTEM");
+  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
+    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
+    return 1;
+  }
+  screenshots = std::getenv("R3_SCREENSHOTS");
+  driver_calls::driver = LoadLibraryA("r3driver.dll");
+  if (driver_calls::driver == nullptr) {
+    std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
+    return 1;
+  }
+  realBeep = reinterpret_cast<BeepFunction>(ReplaceImport(
+      driver_calls::driver, "user32.dll", "MessageBeep", reinterpret_cast<void*>(&CountingBeep)));
+  Check(realBeep != nullptr, "r3driver.dll imports MessageBeep from user32.dll");
+  if (realBeep != nullptr) {
+    CheckTypedLogon(system);
+    CheckCancelledLogon(system);
+    CheckFailedLogon(system);
+  }
+  ShootBitmaps();
+  FreeLibrary(driver_calls::driver);
+  return check_count::Summary("dialog_check");
+}
