@@ -17,10 +17,7 @@ if(NOT r3_export_count EQUAL 52)
 endif()
 
 if(R3_WINDOWS_BUILD)
-  add_library(r3driver SHARED ${R3_DRIVER_DEF})
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/resources/r3driver.rc)
-    target_sources(r3driver PRIVATE resources/r3driver.rc)
-  endif()
+  add_library(r3driver SHARED ${R3_DRIVER_DEF} resources/r3driver.rc)
   # r3driver.dll, not libr3driver.dll; it needs nothing beyond Windows' own
   # DLLs and librfc32.dll, so the compiler's runtime is linked in.
   set_target_properties(r3driver PROPERTIES PREFIX "" IMPORT_PREFIX "lib")

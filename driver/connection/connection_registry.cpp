@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "frame/process_state.h"
+
 namespace r3 {
 namespace {
 
@@ -123,5 +125,9 @@ ConnectionRegistry& Registry() {
   static ConnectionRegistry registry;
   return registry;
 }
+
+// The registry is the one process-wide state of the subsystems: a process
+// attach starts it empty.
+void ResetSubsystemState() noexcept { Registry().Clear(); }
 
 }  // namespace r3

@@ -7,8 +7,8 @@
 #include "connection/option_text.h"
 #include "connection/rfc_connection.h"
 #include "connection/secret.h"
-#include "frame/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 
 namespace r3 {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "connection/logon_records.h"
 #include "connection/sap_connection.h"
+#include "interface/logon_records.h"
 
 namespace r3 {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <new>
 
-#include "frame/exports.h"
+#include "interface/exports.h"
 
 // Defines an export as another name of an existing export's body, so that
 // both names are one and the same function. argBytes is 4 x the argument

@@ -5,5 +5,4 @@ list(APPEND R3_DRIVER_SOURCES
   frame/presentation.cpp
   frame/presentation_exports.cpp
   frame/pending_exports.cpp
-  connection/connection_registry.cpp
 )

@@ -8,7 +8,7 @@
 #include "connection/rfc_connection.h"
 #include "connection/sap_connection.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 namespace {

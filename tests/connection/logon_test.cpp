@@ -6,7 +6,7 @@
 
 #include "connection/rfc_connection.h"
 #include "connection/sap_connection.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "resources/resource_ids.h"
 #include "system_fixture.h"
 

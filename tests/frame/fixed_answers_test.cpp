@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/exports.h"
 #include "frame_test_support.h"
+#include "interface/exports.h"
 
 namespace r3::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frame/exports.h"
 #include "frame/process_state.h"
 #include "frame_test_support.h"
+#include "interface/exports.h"
 
 namespace r3::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The records keep their member order without alignment gaps also in a
 // 64-bit build, where pointers are 8 bytes (the 32-bit offsets are checked
 // where each record is defined).
-#include "frame/exports.h"
+#include "interface/exports.h"
 
 namespace r3 {
 namespace {

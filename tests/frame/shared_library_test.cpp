@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/exports.h"
+#include "interface/exports.h"
 
 namespace {
 

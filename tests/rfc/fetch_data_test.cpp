@@ -206,7 +206,6 @@ TEST_F(FetchData, TraceWritesEachProgramAndItsOutputButNoLogon) {
   fs::remove_all(folder);
 }
 
-#ifdef R3SIM_HAVE_ABAP_RUNTIME
 TEST_F(FetchData, RealRuntimeRunsGetdata) {
   const std::vector<std::string> program = {
       "REPORT zq.",
@@ -232,7 +231,6 @@ TEST_F(FetchData, RealRuntimeRunsGetdata) {
             RFC_EXCEPTION);
   EXPECT_EQ(exception_, "KVR_OBJECT_NOT_FOUND");
 }
-#endif
 
 }  // namespace
 }  // namespace rfctest

@@ -317,12 +317,8 @@ int main() {
     CheckJoinOptions(byOrdinal);
     CheckBitmapName(byOrdinal);
   }
-#if R3_DLL_HAS_RESOURCES
   CheckStrings();
   CheckBitmaps();
-#else
-  std::printf("SKIP: the DLL has no resources yet (no driver/resources/r3driver.rc)\n");
-#endif
   FreeLibrary(driver);
   return check_count::Summary("driver_check");
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/record_layout.h"
+#include "record_layout.h"
 
 namespace r3 {
 

@@ -1,5 +1,4 @@
-// The physical-server interface: the 52 functions the report engine calls,
-// and the result codes they answer with.
+// The physical-server interface: the 52 functions the report engine calls.
 //
 // Every export uses the Windows stdcall convention on the 32-bit driver, with
 // a fixed number of 32-bit argument slots that the callee removes: pointer
@@ -10,13 +9,14 @@
 
 #include <cstdint>
 
-#include "connection/logon_records.h"
-#include "dictionary/data_file_records.h"
-#include "dictionary/index_records.h"
-#include "dictionary/table_list_records.h"
-#include "frame/join_option_record.h"
-#include "query/query_records.h"
-#include "records/memo_ref.h"
+#include "data_file_records.h"
+#include "index_records.h"
+#include "join_option_record.h"
+#include "logon_records.h"
+#include "memo_ref.h"
+#include "query_records.h"
+#include "result_codes.h"
+#include "table_list_records.h"
 
 #if defined(_WIN32)
 #define R3_EXPORT_CALL __stdcall
@@ -35,22 +35,6 @@ namespace r3 {
 // The driver's own records behind the handles the report engine holds.
 struct SapConnection;   // server handle: from a logon to its log-off
 struct DataFileHandle;  // data-file handle: from an open to its close
-
-// The codes every export answers with.
-enum Result : std::int32_t {
-  kOk = 0,
-  kFailed = 1,           // the export's error text says why
-  kOutOfMemory = 2,      // also: the connection has no open RFC link
-  kRefused = 4,          // the SAP system's security check refused the table
-  kCancelled = 6,        // the user cancelled a dialog
-  kInvalidArgument = 7,  // invalid argument or handle
-  kNotSupported = 8,
-  kLogonFailed = 12,     // also: no connection is known
-};
-
-// Error texts are caller buffers of at least this many bytes; the driver
-// writes at most kErrorTextSize - 1 characters and a NUL.
-inline constexpr std::size_t kErrorTextSize = 255;
 
 // A slot that the export does not read: wide enough for a pointer or a value.
 using R3Unused = std::intptr_t;
