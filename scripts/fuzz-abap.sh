@@ -22,8 +22,10 @@ cmake --build "$build" --target abap_lines_fuzz abap_blocks_fuzz -j 2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/lines" "$scratch/blocks"
-cp "$fuzz"/corpus/* "$scratch/lines"/
-for seed in "$fuzz"/corpus/*; do
+# The seeds are the fuzzer's own corpus and the program fixtures.
+seeds=("$fuzz"/corpus/* tests/fixtures/programs/*.abap)
+cp "${seeds[@]}" "$scratch/lines"/
+for seed in "${seeds[@]}"; do
   awk '{ printf "%-72.72s", $0 }' "$seed" > "$scratch/blocks/$(basename "$seed")"
 done
 

@@ -3,20 +3,14 @@
 // <length>:<value>: lines that the driver's reader expects.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "fake_system.h"
+#include "program_fixtures.h"
 
 namespace abap_test {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(ABAP_PROGRAMS_DIR) + "/" + name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+// A piece of a generated program, as kept in tests/fixtures/program_pieces/.
+std::string Fixture(const std::string& name) { return r3test::FixtureText("program_pieces/" + name); }
 
 // Trimmed lengths of the output lines.
 std::vector<size_t> LineLengths(const std::vector<std::string>& datatab) {

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "output_items.h"
+#include "program_fixtures.h"
 
 namespace abap_test {
 namespace {
@@ -277,45 +278,11 @@ std::optional<abap::ClusterPiece> FakeSystem::ImportPiece(const abap::Session&, 
   return it->second;
 }
 
-std::vector<std::string> ProgramLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > 72) throw std::runtime_error("test program line longer than 72: " + line);
-    line.resize(72, ' ');
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<std::string> ProgramLines(const std::string& text) { return r3test::ProgramLines(text); }
 
-std::vector<std::string> LoadProgram(const std::string& fileName) {
-  std::ifstream in(std::string(ABAP_PROGRAMS_DIR) + "/" + fileName);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ProgramLines(ss.str());
-}
+std::vector<std::string> LoadProgram(const std::string& fileName) { return r3test::FixtureProgram(fileName); }
 
-std::vector<std::string> Items(const std::vector<std::string>& datatab) {
-  std::vector<std::string> out;
-  for (const std::string& raw : datatab) {
-    std::string line = raw;
-    size_t b = line.find_first_not_of(' ');
-    line = b == std::string::npos ? std::string() : Trim(line.substr(b));
-    size_t pos = 0;
-    while (pos < line.size()) {
-      size_t colon = line.find(':', pos);
-      if (colon == std::string::npos) {
-        out.push_back("<malformed>");
-        break;
-      }
-      size_t n = colon > pos ? std::strtoul(line.substr(pos, colon - pos).c_str(), nullptr, 10) : 0;
-      out.push_back(line.substr(colon + 1, n));
-      pos = colon + n + 2;
-    }
-  }
-  return out;
-}
+std::vector<std::string> Items(const std::vector<std::string>& datatab) { return r3test::DecodeItems(datatab); }
 
 abap::Session TestSession() { return abap::Session{"100", "TESTER", "E"}; }
 

@@ -60,10 +60,11 @@ class FakeSystem : public abap::SystemServices {
   std::vector<std::string> importKeys;
 };
 
-// Program text helpers.
-std::vector<std::string> ProgramLines(const std::string& text);  // split at '\n', pad to 72
-std::vector<std::string> LoadProgram(const std::string& fileName);  // from the fixtures folder
-// The <length>:<value>: items of the output lines, in order.
+// Program text helpers (tests/support): lines split at '\n' and padded to 72;
+// a whole program of tests/fixtures/programs/; the <length>:<value>: items of
+// the output lines, in order, read strictly.
+std::vector<std::string> ProgramLines(const std::string& text);
+std::vector<std::string> LoadProgram(const std::string& fileName);
 std::vector<std::string> Items(const std::vector<std::string>& datatab);
 abap::Session TestSession();
 

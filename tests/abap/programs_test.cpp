@@ -23,7 +23,9 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   std::vector<std::string> program = LoadProgram("table_names.abap");
   abap::GetdataOutcome out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZPOOL", "Pool: with colon"}));
+  // Views of class D are listed too.
+  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZPOOL", "Pool: with colon",
+                                                          "ZVIEW", "A view"}));
   EXPECT_EQ(sys.queries.at(0).upTo, 500);
   // ZPOOL has no TDDAT entry: its group is &NC&
   EXPECT_EQ(sys.authorityChecks.at(1).at(0).second, "&NC&");
@@ -38,7 +40,8 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   sys.authorityChecks.clear();
   out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZSECRET", "Secret data"}));
+  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZSECRET", "Secret data",
+                                                          "ZVIEW", "A view"}));
   EXPECT_TRUE(sys.authorityChecks.empty());
 }
 
@@ -125,7 +128,7 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
   sys.fieldTexts["PA0001-PERNR"] = "Personnel number";
   sys.fieldTexts["ZRESSTRUC-AMOUNT"] = "Amount";
   sys.fieldTexts["ZRESSTRUC-TEXT"] = "Text";
-  sys.AddRow("ZCLUSTDATA", {Txt("RESULTS"), Txt("PCL2"), Txt("RS"), Txt("RESULTPIECE"), Txt("T"), Txt("ZRESSTRUC"),
+  sys.AddRow("ZCLUSTDATA", {Txt("PAYROLL_RESULTS"), Txt("PCL2"), Txt("RS"), Txt("RESULTPIECE"), Txt("T"), Txt("ZRESSTRUC"),
                             Txt(""), Txt(""), Int(0)});
   sys.AddRow("ZCLUSTKEY", {Txt("PCL2"), Txt("RS"), Int(2), Txt("SEQNO"), Txt(""), Txt(""), Txt("N"), Int(5)});
   sys.AddRow("ZCLUSTKEY", {Txt("PCL2"), Txt("RS"), Int(1), Txt("PERNR"), Txt("PA0001"), Txt("PERNR"), Txt("N"), Int(8)});

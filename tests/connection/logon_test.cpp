@@ -45,16 +45,16 @@ TEST_F(LogonTest, SilentLogonWritesTheValuesBack) {
                "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
   EXPECT_STREQ(record.serverKind, "SAP R/3");
   EXPECT_EQ(record.serverName, host_);
-  EXPECT_STREQ(record.userId, kUser);
+  EXPECT_STREQ(record.userId, kDemo.user);
   EXPECT_EQ(record.word1022, 0);
   EXPECT_EQ(record.word1024, 0);
-  EXPECT_STREQ(password, kPassword);
+  EXPECT_STREQ(password, kDemo.password);
   EXPECT_EQ(connection->silent, 1);
   EXPECT_NE(connection->rfcHandle, 0u);
   EXPECT_TRUE(win32_testing::Dialogs().empty());
   EXPECT_EQ(RfcTestLinksOpened(), 1u);
   EXPECT_EQ(win32_testing::CurrentCursor(), win32_testing::ArrowCursor());
-  EXPECT_FALSE(OptionBlockHolds(kPassword)) << "the RFC option block kept the password";
+  EXPECT_FALSE(OptionBlockHolds(kDemo.password)) << "the RFC option block kept the password";
   EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
   EXPECT_EQ(SQLLogOffSQLServer(nullptr, 0), 0);
 }
@@ -95,12 +95,12 @@ TEST_F(LogonTest, RefusedLogonsWithoutDialog) {
   };
   const std::string tooLong(20, 'p');
   const Case cases[] = {
-      {"wrong password", kOptions, kUser, "wrong-one", false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
-      {"unknown client", "Client=300;", kUser, kPassword, false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
-      {"user of another client", "Client=200;Sys=DEV;", kLimitedUser, kLimitedPassword, false, 12,
+      {"wrong password", kDemoOptions, kDemo.user, "wrong-one", false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"unknown client", "Client=300;", kDemo.user, kDemo.password, false, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"user of another client", "Client=200;Sys=DEV;", kLimited.user, kLimited.password, false, 12,
        "R/3 error:\nUnable to logon to SAP server\n"},
-      {"no host name", kOptions, kUser, kPassword, true, 12, "R/3 error:\nUnable to logon to SAP server\n"},
-      {"password too long for the RFC options", kOptions, kUser, tooLong.c_str(), false, 12,
+      {"no host name", kDemoOptions, kDemo.user, kDemo.password, true, 12, "R/3 error:\nUnable to logon to SAP server\n"},
+      {"password too long for the RFC options", kDemoOptions, kDemo.user, tooLong.c_str(), false, 12,
        "R/3 error:\nUnable to logon to SAP server\nThe password is longer than"},
   };
   for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(LogonTest, CancelInTheDialog) {
   EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 6);
   EXPECT_EQ(connection, nullptr);
   EXPECT_EQ(RfcTestLinksOpened(), 0u);
-  EXPECT_STREQ(record.options, kOptions) << "a cancelled logon writes nothing back";
+  EXPECT_STREQ(record.options, kDemoOptions) << "a cancelled logon writes nothing back";
 }
 
 // A wrong password in the dialog shows "Logon error", then the dialog again
@@ -168,8 +168,8 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
         EXPECT_EQ(EditText(dialog, IDC_LOGON_DESTINATION), "DEV");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_SYSTEM_NUMBER), "00");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_CLIENT), "100");
-        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kUser);
-        EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), kPassword);
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kDemo.user);
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), kDemo.password);
         EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "E");
       }),
       Clear(IDC_LOGON_PASSWORD),
@@ -179,21 +179,21 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
       Press(IDOK),
       ExpectDialog(IDD_LOGON),
       Inspect([](HWND dialog) {
-        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kUser);
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kDemo.user);
         EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), "wrong");
         EXPECT_EQ(EditText(dialog, IDC_LOGON_LANGUAGE), "D");
       }),
       Clear(IDC_LOGON_USER),
-      Type(IDC_LOGON_USER, kPilotUser),
+      Type(IDC_LOGON_USER, kPilot.user),
       Clear(IDC_LOGON_PASSWORD),
-      Type(IDC_LOGON_PASSWORD, kPilotPassword),
+      Type(IDC_LOGON_PASSWORD, kPilot.password),
       Press(IDOK),
   });
   r3::ServerLogonRecord record = Record();
   r3::SapConnection* connection = nullptr;
   char password[32];
   std::memset(password, '#', sizeof password);
-  std::strcpy(password, kPassword);
+  std::strcpy(password, kDemo.password);
   char errorText[255] = "";
   ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 0) << errorText;
   ASSERT_EQ(win32_testing::Dialogs().size(), 2u);
@@ -204,12 +204,12 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_EQ(box.text.rfind("R/3 error:\nUnable to logon to SAP server\n", 0), 0u) << box.text;
   EXPECT_EQ(box.text.find("wrong"), std::string::npos) << "the password shows: " << box.text;
-  EXPECT_FALSE(OptionBlockHolds(kPilotPassword)) << "the RFC option block kept the password";
+  EXPECT_FALSE(OptionBlockHolds(kPilot.password)) << "the RFC option block kept the password";
 
-  EXPECT_STREQ(password, kPilotPassword) << "the dialog's password goes back to the caller";
+  EXPECT_STREQ(password, kPilot.password) << "the dialog's password goes back to the caller";
   EXPECT_EQ(std::string(password + 13, sizeof password - 13), std::string(sizeof password - 13, '#'))
       << "more than 12 characters and a NUL were written";
-  EXPECT_STREQ(record.userId, kPilotUser);
+  EXPECT_STREQ(record.userId, kPilot.user);
   EXPECT_STREQ(record.options,
                "Client=100;Sys=DEV;SysNum=0;Lang=D;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
   EXPECT_EQ(connection->silent, 0);
@@ -220,7 +220,7 @@ TEST_F(LogonTest, DialogRetryAfterWrongPassword) {
   ASSERT_EQ(SQLFetchSAPConnectInfo(0, nullptr, &sizes[0], nullptr, &sizes[1], nullptr, &sizes[2],
                                    handedOut, &sizes[3], &handle),
             0);
-  EXPECT_STREQ(handedOut, kPilotPassword) << "the connect information hands out the password used";
+  EXPECT_STREQ(handedOut, kPilot.password) << "the connect information hands out the password used";
   EXPECT_EQ(handle, connection->rfcHandle);
   SQLLogOffSQLServer(connection, 0);
 }
@@ -237,7 +237,7 @@ TEST_F(LogonTest, CancelAfterAFailedAttempt) {
   EXPECT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 6);
   EXPECT_EQ(connection, nullptr);
   EXPECT_EQ(win32_testing::MessageBoxes().size(), 1u);
-  EXPECT_STREQ(password, kPassword) << "a failed logon hands no password back";
+  EXPECT_STREQ(password, kDemo.password) << "a failed logon hands no password back";
 }
 
 // What SQLFetchSAPConnectInfo hands out, read with buffers of the right size.
@@ -284,8 +284,8 @@ TEST_F(LogonTest, RegistryAndConnectInformation) {
   EXPECT_EQ(info.server, host_);
   EXPECT_EQ(info.options,
             "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;");
-  EXPECT_EQ(info.user, kUser);
-  EXPECT_EQ(info.password, kPassword);
+  EXPECT_EQ(info.user, kDemo.user);
+  EXPECT_EQ(info.password, kDemo.password);
   EXPECT_EQ(FetchInfo(0).handle, a->rfcHandle) << "tag 0 is still A's";
   EXPECT_EQ(FetchInfo(7).handle, b->rfcHandle) << "B is re-tagged 7";
   EXPECT_EQ(FetchInfo(5).handle, b->rfcHandle) << "no entry has tag 5 any more";
@@ -293,11 +293,11 @@ TEST_F(LogonTest, RegistryAndConnectInformation) {
   // A buffer exactly as long as the text receives nothing.
   char user[9];
   std::memset(user, '#', sizeof user);
-  std::uint32_t lengths[4] = {0, 0, static_cast<std::uint32_t>(std::strlen(kUser)), 0};
+  std::uint32_t lengths[4] = {0, 0, static_cast<std::uint32_t>(std::strlen(kDemo.user)), 0};
   std::uint32_t handle = 0;
   SQLFetchSAPConnectInfo(5, nullptr, &lengths[0], nullptr, &lengths[1], user, &lengths[2],
                          nullptr, &lengths[3], &handle);
-  EXPECT_EQ(lengths[2], std::strlen(kUser));
+  EXPECT_EQ(lengths[2], std::strlen(kDemo.user));
   EXPECT_EQ(user[0], '#');
 
   // Log-off removes exactly its own entry.
@@ -333,7 +333,7 @@ TEST_F(LogonTest, OutOfMemorySweep) {
       EXPECT_EQ(connection, nullptr) << n;
     }
     EXPECT_EQ(RfcTestOpenLinks(), 0u) << n;
-    EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << n;
+    EXPECT_EQ(r3::heap_testing::LiveBlocks(), leakCheck_.BlocksAtStart()) << n;
     if (!fired) break;
   }
 }

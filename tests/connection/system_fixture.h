@@ -1,8 +1,7 @@
-// The demo system for the connection and runner tests, made once per test
-// binary in a temporary folder whose path is the host name to log on to
-// (one user with a password of the logon dialog's full 12 characters is
-// added). Every test starts with fresh Win32 records, RFC counters and
-// faults, and must leave no link, registry entry or driver block behind.
+// The demo system fixture of the connection and runner tests: the demo
+// system of tests/support, logged on to with its path as the host name.
+// Every test starts with fresh Win32 records, RFC counters and faults, and
+// must leave no link, registry entry or driver block behind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,63 +9,22 @@
 #include <windows.h>
 
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "connection/connection_registry.h"
 #include "connection/logon.h"
+#include "demo_logons.h"
+#include "demo_system.h"
 #include "frame/driver_heap.h"
 #include "frame/process_state.h"
 #include "interface/exports.h"
+#include "leak_check.h"
 #include "rfc_testing.h"
 #include "system/system_admin.h"
 #include "win32_testing.h"
 
 namespace r3test {
-
-// Demo logons (client 100).
-inline constexpr const char* kUser = "DEMO";
-inline constexpr const char* kPassword = "demo";
-inline constexpr const char* kLimitedUser = "LIMITED";
-inline constexpr const char* kLimitedPassword = "limited";
-inline constexpr const char* kPilotUser = "PILOT";
-inline constexpr const char* kPilotPassword = "Twelve-Chars";  // 12 characters
-inline constexpr const char* kOptions = "Client=100;Sys=DEV;SysNum=0;Lang=E;";
-
-// The demo system file; removed with its folder when the binary ends.
-class DemoSystem {
- public:
-  static const DemoSystem& Get() {
-    static DemoSystem system;
-    return system;
-  }
-  const std::string& Path() const { return path_; }
-  const std::string& Error() const { return error_; }
-  bool Ready() const { return ready_; }
-
- private:
-  DemoSystem() {
-    char folder[] = "/tmp/r3conn-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-      error_ = "no temporary folder";
-      return;
-    }
-    folder_ = folder;
-    path_ = folder_ + "/dev.db";
-    ready_ = r3sim::CreateDemoSystem(path_, 1, error_) &&
-             r3sim::SetUser(path_, "100", kPilotUser, kPilotPassword, error_);
-  }
-  ~DemoSystem() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
-  std::string folder_;
-  std::string path_;
-  std::string error_;
-  bool ready_ = false;
-};
 
 // Turns the program trace off while it lives, for tests that send programs
 // on purpose that no ABAP check would accept.
@@ -89,31 +47,19 @@ class TraceOff {
 class SystemTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(DemoSystem::Get().Ready()) << DemoSystem::Get().Error();
-    host_ = DemoSystem::Get().Path();
-    r3::Registry();  // made once per process, before any heap fault is armed
+    host_ = DemoSystemPath();
+    ASSERT_FALSE(host_.empty());
   }
 
   void SetUp() override {
-    ASSERT_TRUE(DemoSystem::Get().Ready()) << DemoSystem::Get().Error();
-    win32_testing::Reset();
+    ASSERT_FALSE(host_.empty());
+    leakCheck_.Start();
     RfcTestReset();
-    blocksBefore_ = r3::heap_testing::LiveBlocks();
   }
-  void TearDown() override {
-    r3::heap_testing::FailAllocation(0);
-    for (const std::string& error : win32_testing::ScriptErrors()) ADD_FAILURE() << error;
-    EXPECT_EQ(RfcTestOpenLinks(), 0u) << "a link was left open";
-    EXPECT_EQ(RfcTestLiveTables(), 0u) << "a table was left alive";
-    {
-      r3::DriverLockGuard lock;
-      EXPECT_EQ(r3::Registry().Count(), 0u) << "a registry entry was left";
-    }
-    EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
-  }
+  void TearDown() override { leakCheck_.Finish(); }
 
   // A logon record for the demo system.
-  static r3::ServerLogonRecord Record(const char* options = kOptions, const char* user = kUser) {
+  static r3::ServerLogonRecord Record(const char* options = kDemoOptions, const char* user = kDemo.user) {
     r3::ServerLogonRecord record;
     std::memset(&record, 0, sizeof record);
     std::strcpy(record.serverName, host_.c_str());
@@ -123,9 +69,9 @@ class SystemTest : public ::testing::Test {
   }
 
   // Logs on through the export without a dialog; null when that fails.
-  static r3::SapConnection* LogOnSilently(const char* user = kUser,
-                                          const char* password = kPassword) {
-    r3::ServerLogonRecord record = Record(kOptions, user);
+  static r3::SapConnection* LogOnSilently(const char* user = kDemo.user,
+                                          const char* password = kDemo.password) {
+    r3::ServerLogonRecord record = Record(kDemoOptions, user);
     r3::SapConnection* connection = nullptr;
     char passwordBuffer[32];
     std::strcpy(passwordBuffer, password);
@@ -136,7 +82,7 @@ class SystemTest : public ::testing::Test {
   }
 
   static std::string host_;
-  long blocksBefore_ = 0;
+  DriverLeakCheck leakCheck_;
 };
 
 inline std::string SystemTest::host_;

@@ -1,6 +1,6 @@
 // Shared by the frame's tests: output areas with guard bytes, and a fixture
 // that starts each test with a fresh Win32 stand-in record and checks that
-// the test left no driver heap block behind.
+// the test left nothing behind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "frame/driver_heap.h"
+#include "leak_check.h"
 #include "win32_testing.h"
 
 namespace r3::testing {
@@ -34,19 +35,15 @@ struct Guarded {
   }
 };
 
+// Fresh Win32 stand-in records for each test, and the driver's leak check
+// at its end (tests/support/leak_check.h).
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    win32_testing::Reset();
-    blocksBefore_ = heap_testing::LiveBlocks();
-  }
-  void TearDown() override {
-    heap_testing::FailAllocation(0);
-    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver heap blocks leaked";
-  }
+  void SetUp() override { leakCheck_.Start(); }
+  void TearDown() override { leakCheck_.Finish(); }
 
  private:
-  long blocksBefore_ = 0;
+  r3test::DriverLeakCheck leakCheck_;
 };
 
 }  // namespace r3::testing

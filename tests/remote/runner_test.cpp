@@ -159,11 +159,11 @@ TEST_F(RunnerTest, ExceptionsRaisedByPrograms) {
     const char* firstLines;  // how the error text begins; null for success
   };
   const Case cases[] = {
-      {"display allowed", kLimitedUser, kLimitedPassword, securityCheck("MARA"), 0, nullptr},
-      {"display refused", kLimitedUser, kLimitedPassword, securityCheck("VBAK"), 4,
+      {"display allowed", kLimited.user, kLimited.password, securityCheck("MARA"), 0, nullptr},
+      {"display refused", kLimited.user, kLimited.password, securityCheck("VBAK"), 4,
        "R/3 error:\nKVR_SECURITY_ERROR\n"},
-      {"every group allowed", kUser, kPassword, securityCheck("VBAK"), 0, nullptr},
-      {"another exception", kUser, kPassword, "  raise kvr_object_not_found.\r\n" + Body("2:NO:"), 1,
+      {"every group allowed", kDemo.user, kDemo.password, securityCheck("VBAK"), 0, nullptr},
+      {"another exception", kDemo.user, kDemo.password, "  raise kvr_object_not_found.\r\n" + Body("2:NO:"), 1,
        "R/3 error:\nKVR_OBJECT_NOT_FOUND\n"},
   };
   for (const Case& c : cases) {
@@ -237,7 +237,7 @@ class TracedRunnerTest : public RunnerTest {
       std::ifstream file(item.path());
       std::stringstream text;
       text << file.rdbuf();
-      EXPECT_EQ(text.str().find(kPassword), std::string::npos) << item.path() << " holds the password";
+      EXPECT_EQ(text.str().find(kDemo.password), std::string::npos) << item.path() << " holds the password";
       std::string name = item.path().filename().string();
       // Like the stand-in itself, pass over a checked folder that is not there.
       if (!checkedFolder_.empty() && std::filesystem::is_directory(checkedFolder_) &&

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "leak_check.h"
 #include "native_seams.h"
 #include "rfc_api.h"
 #include "rfc_testing.h"
@@ -73,8 +74,7 @@ class RfcTest : public ::testing::Test {
     rfcsim::testing::SetSystemOpener({});
     rfcsim::testing::SetGetdataRunner({});
     RfcTestReset();
-    EXPECT_EQ(RfcTestOpenLinks(), 0u) << "a link was left open";
-    EXPECT_EQ(RfcTestLiveTables(), 0u) << "a table was left alive";
+    r3test::ExpectNoRfcLeftovers();
   }
 
   static RFC_HANDLE OpenGood() { return OpenLink(kHost, "100", "developer", kPassword); }

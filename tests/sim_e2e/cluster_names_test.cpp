@@ -18,7 +18,7 @@ TEST(ClusterNameList, NamesClustersWithTheirReferenceTableText) {
     Names expected;  // name|description, in name order
   };
   const Case cases[] = {
-      {"English; pieces of class B without description", kDemoEnglish, "PAY%",
+      {"English; pieces of class B without description", kDemo, "PAY%",
        {"CL PAYROLL_ARCHIVE|Archivierte Abrechnung", "CL PAYROLL_CURRENCY|",
         "CL PAYROLL_HEADER|Payroll result header", "CL PAYROLL_NOTE|", "CL PAYROLL_RESULTS|Payroll result line"}},
       {"German", kDemoGerman, "PAYROLL_R%", {"CL PAYROLL_RESULTS|Zeile des Abrechnungsergebnisses"}},
@@ -26,8 +26,8 @@ TEST(ClusterNameList, NamesClustersWithTheirReferenceTableText) {
        {"CL PAYROLL_ARCHIVE|Archivierte Abrechnung", "CL PAYROLL_CURRENCY|",
         "CL PAYROLL_HEADER|Kopf des Abrechnungsergebnisses", "CL PAYROLL_NOTE|",
         "CL PAYROLL_RESULTS|Zeile des Abrechnungsergebnisses"}},
-      {"no match", kDemoEnglish, "NONE%", {}},
-      {"a quote in the pattern stays inside it", kDemoEnglish, "%' OR DISPNAME LIKE '%", {}},
+      {"no match", kDemo, "NONE%", {}},
+      {"a quote in the pattern stays inside it", kDemo, "%' OR DISPNAME LIKE '%", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

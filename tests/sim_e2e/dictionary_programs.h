@@ -2,13 +2,14 @@
 // describe their fields, as the source lines that reach Z_KVR_FETCH_DATA.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "program_fixtures.h"
+
 namespace sim_e2e {
 
-inline constexpr std::size_t kSourceLineLength = 72;
+using r3test::kSourceLineLength;
 
 // One program: lines of exactly 72 characters.
 using SourceLines = std::vector<std::string>;

@@ -73,7 +73,7 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
   EXPECT_EQ(ListedTables(kLimited),
             (Names{"DD02L", "DD02T", "DD03L", "DD04T", "KNA1", "MARA", "T001W", "TDDAT", "TFDIR", "VBAK", "VBAP",
                    "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX", "ZKVR_LTEXT", "ZKVR_TYPES", "ZKVR_UNITT"}));
-  ExpectFieldListAccess(kDemoEnglish, {{"MAKT", true}});
+  ExpectFieldListAccess(kDemo, {{"MAKT", true}});
 }
 
 // The cluster field-list program makes no S_TABU_DIS check: LIMITED opens a

@@ -22,24 +22,24 @@ TEST(TableNameList, ListsTheChosenKindsInTheLogonLanguage) {
     Names expected;  // name|description
   };
   const Case cases[] = {
-      {"English descriptions", kDemoEnglish, "T", "MA%", 500,
+      {"English descriptions", kDemo, "T", "MA%", 500,
        {"MAKT|Material descriptions", "MARA|General material data"}},
       {"German descriptions", kDemoGerman, "T", "MA%", 500,
        {"MAKT|Materialkurztexte", "MARA|Allgemeine Materialdaten"}},
-      {"empty filter matches all names", kDemoEnglish, "C", "", 500, {"BSEG|Accounting document segment"}},
-      {"pool tables", kDemoEnglish, "P", "%", 500, {"ZKVR_UNITT|Unit of measure texts"}},
-      {"views only of view class D", kDemoEnglish, "V", "ZKVR_MAT%", 500,
+      {"empty filter matches all names", kDemo, "C", "", 500, {"BSEG|Accounting document segment"}},
+      {"pool tables", kDemo, "P", "%", 500, {"ZKVR_UNITT|Unit of measure texts"}},
+      {"views only of view class D", kDemo, "V", "ZKVR_MAT%", 500,
        {"ZKVR_MATV|Materials with descriptions"}},
-      {"every kind, in name order, no inactive table", kDemoEnglish, "TVCP", "ZKVR%", 500,
+      {"every kind, in name order, no inactive table", kDemo, "TVCP", "ZKVR%", 500,
        {"ZKVRINDX|Payroll results (cluster database)", "ZKVR_LTEXT|Long texts",
         "ZKVR_MATV|Materials with descriptions", "ZKVR_TYPES|One field of every internal type",
         "ZKVR_UNITT|Unit of measure texts"}},
-      {"UP TO n ROWS takes the first names in order", kDemoEnglish, "TVCP", "%", 3,
+      {"UP TO n ROWS takes the first names in order", kDemo, "TVCP", "%", 3,
        {"BSEG|Accounting document segment", "DD02L|R/3 DD: SAP tables", "DD02T|R/3 DD: SAP table texts"}},
-      {"UP TO 0 ROWS sets no limit", kDemoEnglish, "C", "%", 0, {"BSEG|Accounting document segment"}},
-      {"LIKE is case-sensitive", kDemoEnglish, "T", "ma%", 500, {}},
-      {"one-character wildcard", kDemoEnglish, "T", "MAK_", 500, {"MAKT|Material descriptions"}},
-      {"a quote in the filter stays inside the pattern", kDemoEnglish, "TVCP", "%' OR TABNAME LIKE '%", 500, {}},
+      {"UP TO 0 ROWS sets no limit", kDemo, "C", "%", 0, {"BSEG|Accounting document segment"}},
+      {"LIKE is case-sensitive", kDemo, "T", "ma%", 500, {}},
+      {"one-character wildcard", kDemo, "T", "MAK_", 500, {"MAKT|Material descriptions"}},
+      {"a quote in the filter stays inside the pattern", kDemo, "TVCP", "%' OR TABNAME LIKE '%", 500, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,7 +56,7 @@ TEST(TableNameList, FilterCutAtColumn72IsASyntaxError) {
   const char* trace = std::getenv("R3SIM_TRACE");
   const std::string saved = trace ? trace : "";
   unsetenv("R3SIM_TRACE");
-  ProgramResult result = RunProgram(kDemoEnglish, TableNameListProgram("T", "ZKVR_ABCDEFGHIJKLMNOPQRS%", 500));
+  ProgramResult result = RunProgram(kDemo, TableNameListProgram("T", "ZKVR_ABCDEFGHIJKLMNOPQRS%", 500));
   if (trace) setenv("R3SIM_TRACE", saved.c_str(), 1);
   EXPECT_EQ(result.rc, RFC_EXCEPTION);
   EXPECT_EQ(result.exception, "SYNTAX_ERROR");

@@ -99,8 +99,9 @@ TEST(DemoSystemTest, LandscapeHasWhatTheDriverTestsNeed) {
   ASSERT_TRUE(rt);
   EXPECT_EQ(rt->rows.size(), 5u);
   auto clusters = Rows(*system, demo, From("ZCLUSTDATA", {"DISPNAME", "PIECECLASS"}, Like("DISPNAME", "PAY%")));
-  EXPECT_EQ(clusters, (std::vector<std::string>{"PAYROLL_CURRENCY|B", "PAYROLL_HEADER|S", "PAYROLL_NOTE|B",
-                                                "PAYROLL_RESULTS|T"}));
+  // (PAYROLL_ARCHIVE is the tests' own addition, tests/support/demo_system.h.)
+  EXPECT_EQ(clusters, (std::vector<std::string>{"PAYROLL_ARCHIVE|S", "PAYROLL_CURRENCY|B", "PAYROLL_HEADER|S",
+                                                "PAYROLL_NOTE|B", "PAYROLL_RESULTS|T"}));
 }
 
 }  // namespace

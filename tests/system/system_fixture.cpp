@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "system_admin.h"
+#include "demo_system.h"
 
 namespace r3sim::testing {
 
@@ -21,20 +21,9 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-const std::string& DemoSystemPath() {
-  static TempFolder* folder = new TempFolder();  // lives until the process ends
-  static std::string path = [] {
-    std::string p = folder->File("demo.r3s");
-    std::string error;
-    if (!CreateDemoSystem(p, 1, error)) ADD_FAILURE() << error;
-    return p;
-  }();
-  return path;
-}
-
 std::unique_ptr<SapSystem> OpenDemo() {
   std::string error;
-  auto system = SapSystem::Open(DemoSystemPath(), error);
+  auto system = SapSystem::Open(r3test::DemoSystemPath(), error);
   EXPECT_TRUE(system) << error;
   return system;
 }

@@ -1,5 +1,5 @@
-// Shared test fixtures: a temporary folder, the demo system built once per
-// test run, sessions of its users, and a small query helper.
+// Shared test fixtures of the system tests: a temporary folder, connections
+// to the demo system, sessions of its users, and a small query helper.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,10 +25,7 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// The path of the demo system (scale 1), created on first use.
-const std::string& DemoSystemPath();
-
-// A new connection to the demo system.
+// A new connection to the demo system of tests/support (demo_system.h).
 std::unique_ptr<SapSystem> OpenDemo();
 
 abap::Session Session(const std::string& client, const std::string& user, const std::string& language = "E");
