@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
+#include "output_items.h"
 #include "program_fixtures.h"
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 // A piece of a generated program, as kept in tests/fixtures/program_pieces/.
@@ -91,7 +92,7 @@ TEST(AppendDataDictionary, WritesItemsAndBreaksLines) {
                           Fixture("append_data_dictionary.abap");
     abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), nullptr);
     ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
-    EXPECT_EQ(Items(out.datatab), c.items);
+    EXPECT_EQ(DecodeItems(out.datatab), c.items);
     EXPECT_EQ(LineLengths(out.datatab), c.lineLengths);
     for (const std::string& l : out.datatab) EXPECT_EQ(l.size(), 1024u);
   }
@@ -151,7 +152,7 @@ TEST(AppendDataQuery, WritesCountAndTypedComponents) {
                                        "", "00000", "00000000", "0", "0.00", "0.0000000000000000E+00", "0000",
                                        // 0 - 1 loses its sign in the numeric text
                                        "1", "1"};
-  EXPECT_EQ(Items(out.datatab), expected);
+  EXPECT_EQ(DecodeItems(out.datatab), expected);
 }
 
 // A component longer than the rest of the line starts a new one; the
@@ -179,8 +180,8 @@ TEST(AppendDataQuery, LongComponentTakesItsLengthFromTheFieldBefore) {
       "endform.\n";
   abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), &sys);
   ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000001", "hello world"}));
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000001", "hello world"}));
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test

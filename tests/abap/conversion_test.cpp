@@ -4,7 +4,7 @@
 #include "abap/conversion.h"
 #include "abap/errors.h"
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 using abap::Kind;
@@ -138,4 +138,4 @@ TEST(Conversion, StructuresMoveAsText) {
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test

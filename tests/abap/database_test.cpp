@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
+#include "output_items.h"
+#include "program_fixtures.h"
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 using Status = abap::GetdataOutcome::Status;
@@ -202,4 +204,4 @@ TEST_F(Database, DictionaryChecksAtCompileTime) {
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test

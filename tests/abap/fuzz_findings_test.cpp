@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "fake_system.h"
+#include "output_items.h"
+#include "program_fixtures.h"
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 using Status = abap::GetdataOutcome::Status;
@@ -133,4 +135,4 @@ TEST(FuzzFindings, LoopsEndOnTheirOwn) {
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_system.h"
+#include "output_items.h"
+#include "program_fixtures.h"
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 using Status = abap::GetdataOutcome::Status;
@@ -20,11 +22,11 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   sys.AddRow("TDDAT", {Txt("ZORDERS"), Txt("SS")});
   sys.AddRow("TDDAT", {Txt("ZSECRET"), Txt("XX")});
   sys.allowedGroups = {"SS", "&NC&"};
-  std::vector<std::string> program = LoadProgram("table_names.abap");
+  std::vector<std::string> program = FixtureProgram("table_names.abap");
   abap::GetdataOutcome out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
   // Views of class D are listed too.
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZPOOL", "Pool: with colon",
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZPOOL", "Pool: with colon",
                                                           "ZVIEW", "A view"}));
   EXPECT_EQ(sys.queries.at(0).upTo, 500);
   // ZPOOL has no TDDAT entry: its group is &NC&
@@ -40,7 +42,7 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   sys.authorityChecks.clear();
   out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZSECRET", "Secret data",
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZSECRET", "Secret data",
                                                           "ZVIEW", "A view"}));
   EXPECT_TRUE(sys.authorityChecks.empty());
 }
@@ -54,10 +56,10 @@ TEST(Programs, ClusterNameListPrefixesNamesAndDescribesReferenceTables) {
   sys.AddRow("ZCLUSTDATA", {Txt("OTHER"), Txt("PCL2"), Txt("RD"), Txt("X"), Txt("S"), Txt("ZPAYSTRUC"), Txt(""),
                             Txt(""), Int(0)});
   sys.AddRow("DD02T", {Txt("ZPAYSTRUC"), Txt("D"), Txt("Abrechnung")});
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("cluster_names.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("cluster_names.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
   // no English text: the text of any language
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"CL PAYROLL", "Abrechnung", "CL PAYBONUS", ""}));
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"CL PAYROLL", "Abrechnung", "CL PAYBONUS", ""}));
 }
 
 class TableFields : public ::testing::Test {
@@ -99,16 +101,16 @@ class TableFields : public ::testing::Test {
 
 TEST_F(TableFields, GivesHeaderAndFiveValuesPerField) {
   sys.allowedGroups = {"SS"};
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("table_fields.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("table_fields.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"TRANSP", "X",
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"TRANSP", "X",
                                                           "MANDT", "Client", "C", "3", "0",
                                                           "MATNR", "Materialnummer", "C", "18", "3",
                                                           "NETPR", "NETPR", "$", "6", "21"}));
 }
 
 TEST_F(TableFields, RefusesAndReportsMissingTables) {
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("table_fields.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("table_fields.abap"), TestSession(), &sys);
   EXPECT_EQ(out.status, Status::Exception);
   EXPECT_EQ(out.exception, "KVR_SECURITY_ERROR");
   sys.functions["RFC_GET_STRUCTURE_DEFINITION"] = [](const abap::FunctionCall&) {
@@ -116,7 +118,7 @@ TEST_F(TableFields, RefusesAndReportsMissingTables) {
     r.exception = "TABLE_NOT_ACTIVE";
     return r;
   };
-  out = abap::RunGetdata(LoadProgram("table_fields.abap"), TestSession(), &sys);
+  out = abap::RunGetdata(FixtureProgram("table_fields.abap"), TestSession(), &sys);
   EXPECT_EQ(out.status, Status::Exception);
   EXPECT_EQ(out.exception, "KVR_OBJECT_NOT_FOUND");
 }
@@ -141,23 +143,23 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
     r.tables.push_back(t);
     return r;
   };
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("cluster_fields.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"PCL2", "RS", "RESULTPIECE", "T", "ZRESSTRUC", "", "2",
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"PCL2", "RS", "RESULTPIECE", "T", "ZRESSTRUC", "", "2",
                                                           "PERNR", "Personnel number", "N", "000008", "0",
                                                           "SEQNO", "", "N", "000005", "0",
                                                           "AMOUNT", "Amount", "$", "000007", "0",
                                                           "TEXT", "Text", "C", "000020", "0"}));
   // a cluster without keys
   sys.tables["ZCLUSTKEY"].rows.clear();
-  out = abap::RunGetdata(LoadProgram("cluster_fields.abap"), TestSession(), &sys);
+  out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
   EXPECT_EQ(out.exception, "KVR_OBJECT_NOT_FOUND");
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test
 
-namespace abap_test {
+namespace r3test {
 namespace {
 
 // Query programs: the frame with the record count and one read form.
@@ -167,9 +169,9 @@ TEST(Programs, QueryOnTableWritesCountAndRecords) {
   sys.AddRow("MARA", {Txt("100"), Txt("M-01"), Txt("FERT")});
   sys.AddRow("MARA", {Txt("100"), Txt("X-02"), Txt("ROH")});
   sys.AddRow("MARA", {Txt("100"), Txt("M-03"), Txt("HALB")});
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("query_table.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("query_table.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000002", "M-01", "FERT", "M-03", "HALB"}));
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000002", "M-01", "FERT", "M-03", "HALB"}));
   EXPECT_EQ(sys.queries.at(0).columns, (std::vector<std::string>{"MATNR", "MTART"}));
 }
 
@@ -186,12 +188,12 @@ TEST(Programs, QueryOnClusterImportsPiecesOfMatchingKeys) {
   k2.rows = {{SqlValue::OfDecimal("9.00")}, {SqlValue::OfDecimal("2.00")}};
   sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
   sys.clusters["DBTAB|XY|K2|PIECE"] = k2;
-  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("query_cluster.abap"), TestSession(), &sys);
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("query_cluster.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000001", "K2", "9.00"}));
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000001", "K2", "9.00"}));
   EXPECT_TRUE(sys.queries.at(0).distinct);
   EXPECT_EQ(sys.importKeys, (std::vector<std::string>{"K2"}));
 }
 
 }  // namespace
-}  // namespace abap_test
+}  // namespace r3test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_system.h"
+#include "rfc_fixture.h"
 
 namespace rfctest {
 namespace {

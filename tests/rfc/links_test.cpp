@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_system.h"
+#include "rfc_fixture.h"
 
 namespace rfctest {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_system.h"
+#include "rfc_fixture.h"
 #include "serve_command.h"
 #include "wire_protocol.h"
 

@@ -1,14 +1,11 @@
-// The in-memory system of the runtime tests.
+// The in-memory system of the runtime and RFC library tests.
 #include "fake_system.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "output_items.h"
-#include "program_fixtures.h"
-
-namespace abap_test {
+namespace r3test {
 namespace {
 
 std::string Trim(std::string s) {
@@ -151,6 +148,19 @@ std::optional<DictStructure> FakeSystem::LookupStructure(const std::string& name
   return it->second.structure;
 }
 
+bool FakeSystem::CheckLogon(const std::string& client, const std::string& user, const std::string& password,
+                            const std::string&, r3sim::LogonRefusal& refusal) {
+  if (client != "100") {
+    refusal = {"RFC_ERROR_LOGON_FAILURE", "Client " + client + " is not available in this system"};
+    return false;
+  }
+  if (user != "DEVELOPER" || password != kFakePassword) {
+    refusal = {"RFC_ERROR_LOGON_FAILURE", "Name or password is incorrect (repeat logon)"};
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<abap::SqlCursor> FakeSystem::Select(const abap::Session&, const abap::SelectQuery& q) {
   queries.push_back(q);
   const Table& t = tables.at(q.table);
@@ -278,12 +288,6 @@ std::optional<abap::ClusterPiece> FakeSystem::ImportPiece(const abap::Session&, 
   return it->second;
 }
 
-std::vector<std::string> ProgramLines(const std::string& text) { return r3test::ProgramLines(text); }
-
-std::vector<std::string> LoadProgram(const std::string& fileName) { return r3test::FixtureProgram(fileName); }
-
-std::vector<std::string> Items(const std::vector<std::string>& datatab) { return r3test::DecodeItems(datatab); }
-
 abap::Session TestSession() { return abap::Session{"100", "TESTER", "E"}; }
 
-}  // namespace abap_test
+}  // namespace r3test

@@ -1,6 +1,8 @@
-// A small in-memory system for the runtime's tests: dictionary tables with
-// rows, function modules as callbacks, authorizations, field texts and
-// cluster pieces. It records every SelectQuery it is given.
+// A small in-memory system for the runtime's and the RFC library's tests:
+// dictionary tables with rows, function modules as callbacks,
+// authorizations, field texts and cluster pieces, and one logon (client 100,
+// user DEVELOPER, password kFakePassword). It records every SelectQuery it
+// is given.
 #pragma once
 
 #include <functional>
@@ -10,8 +12,9 @@
 
 #include "abap/getdata_runner.h"
 #include "abap/system_services.h"
+#include "system/sap_system.h"
 
-namespace abap_test {
+namespace r3test {
 
 using abap::DictField;
 using abap::DictStructure;
@@ -25,7 +28,9 @@ DictField Dec(const std::string& name, int bytes, int decimals, const std::strin
 SqlValue Txt(const std::string& t);
 SqlValue Int(long long i);
 
-class FakeSystem : public abap::SystemServices {
+inline constexpr const char* kFakePassword = "Pa55-word";
+
+class FakeSystem : public r3sim::SapSystem {
  public:
   struct Table {
     DictStructure structure;
@@ -37,6 +42,8 @@ class FakeSystem : public abap::SystemServices {
   void AddTable(const std::string& name, const std::string& tabclass, std::vector<DictField> fields);
   void AddRow(const std::string& table, std::vector<SqlValue> row);
 
+  bool CheckLogon(const std::string& client, const std::string& user, const std::string& password,
+                  const std::string& language, r3sim::LogonRefusal& refusal) override;
   std::optional<DictStructure> LookupStructure(const std::string& name) override;
   std::unique_ptr<abap::SqlCursor> Select(const abap::Session& session, const abap::SelectQuery& query) override;
   int AuthorityCheck(const abap::Session& session, const std::string& object,
@@ -60,12 +67,6 @@ class FakeSystem : public abap::SystemServices {
   std::vector<std::string> importKeys;
 };
 
-// Program text helpers (tests/support): lines split at '\n' and padded to 72;
-// a whole program of tests/fixtures/programs/; the <length>:<value>: items of
-// the output lines, in order, read strictly.
-std::vector<std::string> ProgramLines(const std::string& text);
-std::vector<std::string> LoadProgram(const std::string& fileName);
-std::vector<std::string> Items(const std::vector<std::string>& datatab);
 abap::Session TestSession();
 
-}  // namespace abap_test
+}  // namespace r3test
