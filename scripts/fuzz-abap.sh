@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-${R3_FUZZ_SECONDS:-30}}
 build=build/fuzz-abap
-fuzz=tests/abap/fuzz
+fuzz=tests/platform/sap/abap/fuzz
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz-abap: clang++ is not installed" >&2

@@ -12,13 +12,13 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz-reader: clang++ is not installed" >&2
   exit 1
 fi
-cmake -S tests/remote/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S tests/driver/remote/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target output_reader_fuzz -j 2
 
 # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp tests/remote/fuzz/corpus/* "$corpus"/
+cp tests/driver/remote/fuzz/corpus/* "$corpus"/
 echo "== fuzzing the output reader for ${seconds}s"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
   "$build"/output_reader_fuzz -max_total_time="$seconds" -max_len=8192 \

@@ -2,11 +2,11 @@
 # The fixed dictionary programs pass abaplint with the demo system's
 # dictionary, and a program with a syntax error, or an anonymous component
 # outside a structure, fails: the check really checks.
-#   abaplint_programs_test.sh DICTIONARY_TOOL DEMO_TOOL PROGRAM_DIR
+#   abaplint_programs_test.sh DICTIONARY_TOOL R3SIM PROGRAM_DIR
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+root="$(cd "$(dirname "$0")/../../../.." && pwd)"
 dict_tool="$1"
-demo_tool="$2"
+r3sim="$2"
 programs="$3"
 if [ ! -x "$root/tools/abaplint/node_modules/.bin/abaplint" ]; then
   echo "abaplint is not installed (scripts/setup.sh installs it)"
@@ -14,7 +14,7 @@ if [ ! -x "$root/tools/abaplint/node_modules/.bin/abaplint" ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$demo_tool" "$work/demo.r3s"
+"$r3sim" create "$work/demo.r3s" >/dev/null
 "$dict_tool" "$work/demo.r3s" "$work/dictionary"
 
 "$root/scripts/check-abaplint.sh" "$programs" "$work/dictionary"

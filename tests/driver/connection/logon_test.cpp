@@ -8,7 +8,7 @@
 #include "connection/sap_connection.h"
 #include "interface/exports.h"
 #include "resources/resource_ids.h"
-#include "system_fixture.h"
+#include "driver_system_test.h"
 
 namespace r3test {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/exports.h"
+#include "exports.h"
 
 namespace {
 

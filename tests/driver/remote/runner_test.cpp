@@ -12,7 +12,7 @@
 #include "connection/sap_connection.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
-#include "system_fixture.h"
+#include "driver_system_test.h"
 
 namespace r3test {
 namespace {

@@ -11,21 +11,26 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Each run's exit status is taken at once: a test command would replace $?.
 "$r3sim" run --language d "$programs/two_lines.abap" >"$work/out" 2>"$work/err"
-[ $? -eq 0 ] || fail "two_lines: exit status $? ($(cat "$work/err"))"
+status=$?
+[ $status -eq 0 ] || fail "two_lines: exit status $status ($(cat "$work/err"))"
 cmp -s "$work/out" "$programs/two_lines.expected" || fail "two_lines: output $(cat "$work/out")"
 
 "$r3sim" run "$programs/syntax_error.abap" >"$work/out" 2>"$work/err"
-[ $? -eq 1 ] || fail "syntax_error: exit status not 1"
+status=$?
+[ $status -eq 1 ] || fail "syntax_error: exit status $status, not 1"
 grep -q "line 3" "$work/err" || fail "syntax_error: message does not name line 3: $(cat "$work/err")"
 
 "$r3sim" run --max-statements 10000 "$programs/endless.abap" >"$work/out" 2>"$work/err"
-[ $? -eq 1 ] || fail "endless: exit status not 1"
+status=$?
+[ $status -eq 1 ] || fail "endless: exit status $status, not 1"
 grep -q "runtime error" "$work/err" || fail "endless: $(cat "$work/err")"
 
 printf 'REPORT zrfctest.\n%080d\n' 0 >"$work/long.abap"
 "$r3sim" run "$work/long.abap" >"$work/out" 2>"$work/err"
-[ $? -eq 2 ] || fail "long line: exit status not 2"
+status=$?
+[ $status -eq 2 ] || fail "long line: exit status $status, not 2"
 grep -q "long.abap:2" "$work/err" || fail "long line: $(cat "$work/err")"
 
 [ $failures -eq 0 ] && echo "r3sim run: all cases passed"
