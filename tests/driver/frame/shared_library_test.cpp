@@ -9,25 +9,20 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "export_table.h"
 #include "exports.h"
 
 namespace {
 
 // The export names of the module-definition file.
 std::set<std::string> DefinedExports() {
-  std::ifstream def(R3_DRIVER_DEF);
-  std::set<std::string> names;
-  std::regex line(R"(^\s+(\w+)\s*=\s*\w+@\d+\s+@\d+)");
-  for (std::string text; std::getline(def, text);) {
-    std::smatch match;
-    if (std::regex_search(text, match, line)) names.insert(match[1]);
-  }
-  return names;
+#define R3_EXPORT_NAME(name, ordinal, slots) #name,
+  return {R3_EXPORT_TABLE(R3_EXPORT_NAME)};
+#undef R3_EXPORT_NAME
 }
 
 // The symbols a shared object offers to others: the defined, global or weak,
