@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "frame/copy_cut.h"
 #include "frame/process_state.h"
 
 namespace r3 {
@@ -24,9 +25,7 @@ struct ConnectionRegistry::Node {
 };
 
 void RegistryEntry::SetText(char (&field)[kTextSize], std::string_view text) noexcept {
-  std::size_t length = text.size() < kTextSize - 1 ? text.size() : kTextSize - 1;
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
+  CopyCut(field, text.data(), text.size());
 }
 
 ConnectionRegistry::ConnectionRegistry() {

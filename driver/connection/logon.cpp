@@ -7,26 +7,12 @@
 #include "connection/option_text.h"
 #include "connection/rfc_connection.h"
 #include "connection/secret.h"
+#include "frame/copy_cut.h"
 #include "frame/process_state.h"
 #include "interface/exports.h"
 
 namespace r3 {
 namespace {
-
-// Copies a field of the logon record, which need not end within its width.
-template <std::size_t N>
-void CopyRecordText(char (&dest)[N], const char* field, std::size_t width) {
-  std::size_t length = strnlen(field, width < N - 1 ? width : N - 1);
-  std::memcpy(dest, field, length);
-  dest[length] = '\0';
-}
-
-template <std::size_t N>
-void WriteRecordText(char (&field)[N], const char* text) {
-  std::size_t length = strnlen(text, N - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
-}
 
 // Puts the values used into the record and, when the dialog changed the
 // password, the new one into the caller's buffer: never more than a typed
@@ -34,17 +20,15 @@ void WriteRecordText(char (&field)[N], const char* text) {
 void WriteBack(ServerLogonRecord& record, const SapConnection& connection, char* password) {
   char options[kOptionTextLimit + 1];
   BuildOptionText(connection.logon, options, sizeof options);
-  WriteRecordText(record.options, options);
-  if (connection.logon.hostName[0] != '\0') WriteRecordText(record.serverName, connection.logon.hostName);
-  WriteRecordText(record.serverKind, "SAP R/3");
-  WriteRecordText(record.userId, connection.logon.userId);
-  record.word1022 = 0;
-  record.word1024 = 0;
+  CopyCut(record.options, options);
+  if (connection.logon.hostName[0] != '\0') CopyCut(record.serverName, connection.logon.hostName);
+  CopyCut(record.serverKind, "SAP R/3");
+  CopyCut(record.userId, connection.logon.userId);
+  record.clearedWord1 = 0;
+  record.clearedWord2 = 0;
   const char* used = connection.logon.password == nullptr ? "" : connection.logon.password;
   if (password != nullptr && std::strcmp(password, used) != 0) {
-    std::size_t length = strnlen(used, kDialogPasswordLimit);
-    std::memcpy(password, used, length);
-    password[length] = '\0';
+    CopyCut(password, kDialogPasswordLimit + 1, used);
   }
 }
 
@@ -70,9 +54,9 @@ bool Register(const ServerLogonRecord& record, SapConnection& connection) {
 
 }  // namespace
 
-std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
-                   std::int16_t noDialog, const ExtendableLogonOptions* options,
-                   char* errorText) noexcept {
+Result LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
+             std::int16_t noDialog, const ExtendableLogonOptions* options,
+             char* errorText) noexcept {
   if (record == nullptr || connection == nullptr) return kInvalidArgument;
   *connection = nullptr;
   int promptMode = noDialog != 0 ? 0 : 1;
@@ -84,10 +68,10 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
   SapConnection* made = NewSapConnection();
   if (made == nullptr) return kOutOfMemory;
   made->silent = noDialog;
-  CopyRecordText(made->logon.hostName, record->serverName, sizeof record->serverName);
-  CopyRecordText(made->logon.userId, record->userId, sizeof record->userId);
+  CopyCut(made->logon.hostName, record->serverName, sizeof record->serverName);
+  CopyCut(made->logon.userId, record->userId, sizeof record->userId);
   char optionText[sizeof record->options + 1];
-  CopyRecordText(optionText, record->options, sizeof record->options);
+  CopyCut(optionText, record->options, sizeof record->options);
   ParseLogonOptions(optionText, made->logon);
   if (!SetLogonPassword(made->logon, password)) {
     DeleteSapConnection(made);
@@ -112,7 +96,7 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
   return kOk;
 }
 
-std::int32_t LogOff(SapConnection* connection) noexcept {
+Result LogOff(SapConnection* connection) noexcept {
   if (connection == nullptr) return kOk;
   try {
     DriverLockGuard lock;

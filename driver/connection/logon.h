@@ -5,21 +5,23 @@
 
 #include "connection/sap_connection.h"
 #include "interface/logon_records.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 
 // Logs on with the values of record (server name, option text, user ID) and
 // password (may be null), showing the logon dialog unless the prompt mode
-// says not to. On result 0 *connection holds the new connection, record
-// holds the values used, and the connection is in the registry; otherwise
+// says not to. On kOk *connection holds the new connection, record holds
+// the values used, and the connection is in the registry; otherwise
 // *connection is null and nothing stays allocated. noDialog is the 16-bit
-// flag; options may be null. Result 0, 2, 6, 7 or 12.
-std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
-                   std::int16_t noDialog, const ExtendableLogonOptions* options,
-                   char* errorText) noexcept;
+// flag; options may be null. kOk, kOutOfMemory, kCancelled,
+// kInvalidArgument or kLogonFailed.
+Result LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
+             std::int16_t noDialog, const ExtendableLogonOptions* options,
+             char* errorText) noexcept;
 
 // Removes the connection's registry entry, closes its link and frees it. A
-// null connection changes nothing. Result 0.
-std::int32_t LogOff(SapConnection* connection) noexcept;
+// null connection changes nothing. Always kOk.
+Result LogOff(SapConnection* connection) noexcept;
 
 }  // namespace r3

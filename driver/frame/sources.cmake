@@ -1,4 +1,5 @@
 list(APPEND R3_DRIVER_SOURCES
+  frame/copy_cut.cpp
   frame/driver_heap.cpp
   frame/export_table_check.cpp
   frame/process_state.cpp

@@ -17,8 +17,9 @@ struct ServerLogonRecord {
   char serverName[255];  // in: host to log on to; out: host that was used
   char options[255];     // in: option text; out: the text rebuilt from the values used
   char userId[257];      // in: at most 12 characters are taken; out: the user used
-  std::uint16_t word1022;  // out: 0
-  std::uint16_t word1024;  // out: 0
+  // Two words after the user ID that every logon clears (out: 0).
+  std::uint16_t clearedWord1;
+  std::uint16_t clearedWord2;
 };
 
 // A record of 16-bit words; only as many words as `size` covers are read.
@@ -35,8 +36,8 @@ R3_CHECK_SIZE(ServerLogonRecord, 1026);
 R3_CHECK_OFFSET(ServerLogonRecord, serverName, 255);
 R3_CHECK_OFFSET(ServerLogonRecord, options, 510);
 R3_CHECK_OFFSET(ServerLogonRecord, userId, 765);
-R3_CHECK_OFFSET(ServerLogonRecord, word1022, 1022);
-R3_CHECK_OFFSET(ServerLogonRecord, word1024, 1024);
+R3_CHECK_OFFSET(ServerLogonRecord, clearedWord1, 1022);
+R3_CHECK_OFFSET(ServerLogonRecord, clearedWord2, 1024);
 R3_CHECK_SIZE(ExtendableLogonOptions, 8);
 R3_CHECK_OFFSET(ExtendableLogonOptions, promptMode, 6);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 namespace {
 
@@ -20,7 +22,7 @@ void ReportValueTooLong(char* errorText, const char* value, std::size_t length) 
   if (errorText == nullptr) return;
   constexpr int kShown = 160;
   int shown = length > kShown ? kShown : static_cast<int>(length);
-  std::snprintf(errorText, 255,
+  std::snprintf(errorText, kErrorTextSize,
                 "R/3 error:\nValue too long for a program line\n"
                 "The value %.*s%s does not fit in one %d-character source line.",
                 shown, value, static_cast<std::size_t>(shown) < length ? "..." : "",

@@ -52,8 +52,8 @@ enum class SourceStatus {
 
 // Appends one line: its first 72 characters, filled with blanks. A longer
 // line is cut, unless it holds a quoted value: cutting would change what the
-// program does, so the line is refused and errorText (255 bytes, may be null)
-// names the value.
+// program does, so the line is refused and errorText (kErrorTextSize bytes,
+// may be null) names the value.
 SourceStatus AppendSourceLine(SourceLineSink& sink, const char* text, std::size_t length,
                               char* errorText) noexcept;
 

@@ -15,25 +15,14 @@
 #include "call_stdcall.h"
 #include "check_count.h"
 #include "demo_logons.h"
+#include "logon_records.h"
 
 namespace {
 
 using check_count::Check;
 
-#pragma pack(push, 1)
-struct ServerLogonRecord {
-  char serverKind[255];
-  char serverName[255];
-  char options[255];
-  char userId[257];
-  std::uint16_t word1022;
-  std::uint16_t word1024;
-};
-struct ExtendableLogonOptions {
-  std::uint16_t size, word1, word2, promptMode;
-};
-#pragma pack(pop)
-static_assert(sizeof(ServerLogonRecord) == 1026, "record layout");
+using r3::ExtendableLogonOptions;
+using r3::ServerLogonRecord;
 
 constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";

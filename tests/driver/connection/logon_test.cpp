@@ -46,8 +46,8 @@ TEST_F(LogonTest, SilentLogonWritesTheValuesBack) {
   EXPECT_STREQ(record.serverKind, "SAP R/3");
   EXPECT_EQ(record.serverName, host_);
   EXPECT_STREQ(record.userId, kDemo.user);
-  EXPECT_EQ(record.word1022, 0);
-  EXPECT_EQ(record.word1024, 0);
+  EXPECT_EQ(record.clearedWord1, 0);
+  EXPECT_EQ(record.clearedWord2, 0);
   EXPECT_STREQ(password, kDemo.password);
   EXPECT_EQ(connection->silent, 1);
   EXPECT_NE(connection->rfcHandle, 0u);

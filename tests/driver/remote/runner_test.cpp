@@ -154,7 +154,7 @@ TEST_F(RunnerTest, ExceptionsRaisedByPrograms) {
     const char* name;
     const char* user;
     const char* password;
-    std::string partB;
+    std::string statement;
     int result;
     const char* firstLines;  // how the error text begins; null for success
   };
@@ -170,7 +170,7 @@ TEST_F(RunnerTest, ExceptionsRaisedByPrograms) {
     r3::SapConnection* connection = LogOnSilently(c.user, c.password);
     ASSERT_NE(connection, nullptr) << c.name;
     std::strcpy(errorText_, "");
-    EXPECT_EQ(r3::RunDictionaryProgram(*connection, head.c_str(), c.partB.c_str(), "endform.\r\n",
+    EXPECT_EQ(r3::RunDictionaryProgram(*connection, head.c_str(), c.statement.c_str(), "endform.\r\n",
                                        &output_, errorText_),
               c.result)
         << c.name << ": " << errorText_;
@@ -272,8 +272,8 @@ class TracedRunnerTest : public RunnerTest {
 
 TEST_F(TracedRunnerTest, DictionaryProgramLines) {
   std::string comment = "* " + std::string(78, 'c');
-  std::string partA = std::string(kHead) + "\r\n\r\n" + comment + "\r\n";
-  ASSERT_EQ(r3::RunDictionaryProgram(*connection_, partA.c_str(), "  datatab-text = '1:A:'.\r\n  append datatab",
+  std::string head = std::string(kHead) + "\r\n\r\n" + comment + "\r\n";
+  ASSERT_EQ(r3::RunDictionaryProgram(*connection_, head.c_str(), "  datatab-text = '1:A:'.\r\n  append datatab",
                                      "\r\nendform.", &output_, errorText_),
             0)
       << errorText_;
@@ -289,8 +289,8 @@ TEST_F(TracedRunnerTest, QueryProgramLines) {
   const char* const forms[] = {"FORM getdata tables datatab structure zqdtab1024.",
                                "  datatab-text = '1:Q:'.", "  append datatab", ""};
   const char* const tail[] = {"endform."};
-  r3::SourceLineArray listA(head, 2), listB(forms, 4), listC(tail, 1);
-  ASSERT_EQ(r3::RunQueryProgram(*connection_, listA, listB, listC, &output_, errorText_), 0)
+  r3::SourceLineArray headLines(head, 2), statementLines(forms, 4), tailLines(tail, 1);
+  ASSERT_EQ(r3::RunQueryProgram(*connection_, headLines, statementLines, tailLines, &output_, errorText_), 0)
       << errorText_;
   EXPECT_EQ(ReceivedLines(),
             (std::vector<std::string>{"program generated.", "",
