@@ -22,9 +22,12 @@ cmake --build --preset fuzz --target abap_lines_fuzz abap_blocks_fuzz
 # The block variant gets the seeds as 72-character lines without breaks.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/lines" "$scratch/blocks"
-# The seeds are the fuzzer's own corpus and the program fixtures.
-seeds=("$fuzz"/corpus/* tests/fixtures/programs/*.abap)
+mkdir "$scratch/lines" "$scratch/blocks" "$scratch/made"
+# The seeds are the fuzzer's own corpus, the program fixtures, and a small
+# program around the dictionary programs' item writer (a fixture piece).
+cat "$fuzz/append_data_call.abap" tests/fixtures/program_pieces/append_data_dictionary.abap \
+  > "$scratch/made/append_data.abap"
+seeds=("$fuzz"/corpus/* tests/fixtures/programs/*.abap "$scratch/made/append_data.abap")
 cp "${seeds[@]}" "$scratch/lines"/
 for seed in "${seeds[@]}"; do
   awk '{ printf "%-72.72s", $0 }' "$seed" > "$scratch/blocks/$(basename "$seed")"
