@@ -113,6 +113,7 @@ int CallFetchModule(RFC_HANDLE handle, ITAB_H outputTable, ITAB_H sourceTable,
 
 Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
                             const char* tail, ITAB_H* outputTable, char* errorText) noexcept {
+  if (!IsLoggedOn(&connection)) return kLogonFailed;
   if (head == nullptr) head = "";
   if (statement == nullptr) statement = "";
   if (tail == nullptr) tail = "";
@@ -143,6 +144,7 @@ Result RunDictionaryProgram(SapConnection& connection, const char* head, const c
 Result RunQueryProgram(SapConnection& connection, const SourceLineList& head,
                        const SourceLineList& statement, const SourceLineList& tail,
                        ITAB_H* outputTable, char* errorText) noexcept {
+  if (!IsLoggedOn(&connection)) return kLogonFailed;
   if (!PrepareOutputTable(outputTable, errorText)) return kFailed;
   ITAB_H sourceTable = CreateSourceTable();
   SourceStatus status = SourceStatus::NoStorage;

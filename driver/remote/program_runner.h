@@ -24,7 +24,9 @@ inline constexpr unsigned kRunsPerLink = 35;
 // ended here. *outputTable is created when 0, else emptied; it holds the
 // output after kOk and stays the caller's. kOk, kFailed (errorText, of
 // kErrorTextSize bytes, says why), kOutOfMemory (no memory for the program
-// text) or kRefused (the server's security check refused).
+// text), kRefused (the server's security check refused) or kLogonFailed
+// (connection is not a live one: it is not touched, nor are the output table
+// and errorText).
 Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
                             const char* tail, ITAB_H* outputTable, char* errorText) noexcept;
 

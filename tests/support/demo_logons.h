@@ -18,6 +18,8 @@ inline constexpr DemoLogon kLimited{"100", "LIMITED", "limited", "E"};
 // Added by the test demo system: a password of the logon dialog's full 12
 // characters.
 inline constexpr DemoLogon kPilot{"100", "PILOT", "Twelve-Chars", "E"};
+// Added by the test demo system: a password longer than can be typed.
+inline constexpr DemoLogon kLong{"100", "LONGPW", "Sixteen-chars-pw", "E"};
 
 // The option text of a logon to the demo system.
 inline constexpr const char* kDemoOptions = "Client=100;Sys=DEV;SysNum=0;Lang=E;";

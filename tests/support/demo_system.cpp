@@ -51,6 +51,7 @@ class DemoFolder {
     const std::string path = folder_ + "/system.r3s";
     if (r3sim::CreateDemoSystem(path, 1, error_) &&
         r3sim::SetUser(path, kPilot.client, kPilot.user, kPilot.password, error_) &&
+        r3sim::SetUser(path, kLong.client, kLong.user, kLong.password, error_) &&
         AddTestObjects(path, error_)) {
       path_ = path;
     }

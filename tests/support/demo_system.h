@@ -7,7 +7,8 @@
 namespace r3test {
 
 // The path of the demo system file (system.r3s). Besides what
-// r3sim::CreateDemoSystem makes (scale 1) it has the user PILOT (kPilot), a
+// r3sim::CreateDemoSystem makes (scale 1) it has the users PILOT (kPilot)
+// and LONGPW (kLong), a
 // maintenance view ZKVR_MATM (view class C, never listed) and a cluster piece
 // PAYROLL_ARCHIVE whose reference table ZPAY_ARCHIVE has a German
 // description only. A failure to make it fails the current test and leaves
