@@ -1,10 +1,19 @@
 // The check every driver test ends with: nothing it made is left behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include "rfc_testing.h"
+
 namespace r3test {
 
-// No RFC link open and no internal table alive.
-void ExpectNoRfcLeftovers();
+// No RFC link open and no internal table alive. Inline, so that the suite's
+// own RFC library (rfc32 or rfc32_static) answers wherever it comes on the
+// link line.
+inline void ExpectNoRfcLeftovers() {
+  EXPECT_EQ(RfcTestOpenLinks(), 0u) << "a link was left open";
+  EXPECT_EQ(RfcTestLiveTables(), 0u) << "a table was left alive";
+}
 
 // Taken when a test starts (Start, from SetUp) and compared when it ends
 // (Finish, from TearDown): no armed heap fault, no driver heap block, RFC
