@@ -19,17 +19,19 @@
 #include <string>
 
 #include "check_count.h"
+#include "demo_logons.h"
 #include "driver_calls.h"
 #include "import_patch.h"
+#include "logon_records.h"
 #include "screenshot.h"
 
 namespace {
 
 using check_count::Check;
 using driver_calls::Call;
-using driver_calls::ExtendableLogonOptions;
-using driver_calls::ServerLogonRecord;
 using driver_calls::Slot;
+using r3::ExtendableLogonOptions;
+using r3::ServerLogonRecord;
 
 // Control ids of dialog 888.
 constexpr int kDestination = 1001, kHost = 1002, kSystemNumber = 1003, kClient = 1004,
@@ -166,8 +168,8 @@ struct Logon {
 // A logon with the dialog (prompt mode 1), the caller's password given.
 void LogOnWithDialog(const char* system, const char* password, Logon& logon) {
   std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
-  std::strcpy(logon.record.options, "Client=100;Sys=DEV;SysNum=0;Lang=E;");
-  std::strcpy(logon.record.userId, "DEMO");
+  std::strcpy(logon.record.options, r3test::kDemoOptions);
+  std::strcpy(logon.record.userId, r3test::kDemo.user);
   char secret[32];
   std::snprintf(secret, sizeof secret, "%s", password);
   ExtendableLogonOptions options{8, 0, 0, 1};
@@ -226,7 +228,7 @@ void CheckTypedLogon(const char* system) {
         Type(dialog, kDestination, "dev");
         Check(Text(dialog, kDestination) == "DEV", "dialog 888: typed letters become upper case");
         Clear(dialog, kPassword);
-        Type(dialog, kPassword, "demo");
+        Type(dialog, kPassword, r3test::kDemo.password);
         Shoot(dialog, "logon-dialog");
         Click(dialog, IDOK);
       },
@@ -251,7 +253,7 @@ void CheckCancelledLogon(const char* system) {
               "dialog 888: OK with every field empty leaves it open");
         Click(dialog, IDCANCEL);
       },
-      [&] { LogOnWithDialog(system, "demo", logon); });
+      [&] { LogOnWithDialog(system, r3test::kDemo.password, logon); });
   Check(logon.result == 6, "dialog 888: Cancel gives result 6, got %ld",
         static_cast<long>(logon.result));
   Check(logon.connection == nullptr, "dialog 888: no connection after Cancel");

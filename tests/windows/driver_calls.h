@@ -1,6 +1,5 @@
 // Calling r3driver.dll's exports by name from a Windows test program, with
-// the stack pointer measured, and the logon records the report engine
-// passes.
+// the stack pointer measured.
 #pragma once
 
 #include <windows.h>
@@ -12,21 +11,6 @@
 #include "check_count.h"
 
 namespace driver_calls {
-
-#pragma pack(push, 1)
-struct ServerLogonRecord {
-  char serverKind[255];
-  char serverName[255];
-  char options[255];
-  char userId[257];
-  std::uint16_t word1022;
-  std::uint16_t word1024;
-};
-struct ExtendableLogonOptions {
-  std::uint16_t size, word1, word2, promptMode;
-};
-#pragma pack(pop)
-static_assert(sizeof(ServerLogonRecord) == 1026, "record layout");
 
 inline HMODULE driver = nullptr;
 

@@ -12,20 +12,41 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "call_stdcall.h"
 #include "check_count.h"
-#include "driver_calls.h"
+#include "demo_logons.h"
+#include "logon_records.h"
 
 namespace {
 
 using check_count::Check;
 
-using driver_calls::Call;
-using driver_calls::ExtendableLogonOptions;
-using driver_calls::ServerLogonRecord;
-using driver_calls::Slot;
+using r3::ExtendableLogonOptions;
+using r3::ServerLogonRecord;
 
 constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
+
+HMODULE driver = nullptr;
+
+
+std::uint32_t Slot(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// Calls the export name with count slots; checks the stack pointer.
+std::int32_t Call(const char* name, std::initializer_list<std::uint32_t> slots) {
+  FARPROC function = GetProcAddress(driver, name);
+  if (function == nullptr) {
+    Check(false, "%s: not exported", name);
+    return -1;
+  }
+  std::int32_t result = -1;
+  std::int32_t moved = CallStdcall(reinterpret_cast<const void*>(function), slots.begin(),
+                                   static_cast<std::int32_t>(slots.size()), &result);
+  Check(moved == 0, "%s: stack pointer moved by %ld", name, static_cast<long>(moved));
+  return result;
+}
 
 struct Logon {
   std::int32_t result = -1;
@@ -37,8 +58,8 @@ struct Logon {
 Logon LogOn(const char* system, const char* password) {
   Logon logon;
   std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
-  std::strcpy(logon.record.options, "Client=100;Sys=DEV;SysNum=0;Lang=E;");
-  std::strcpy(logon.record.userId, "DEMO");
+  std::strcpy(logon.record.options, r3test::kDemoOptions);
+  std::strcpy(logon.record.userId, r3test::kDemo.user);
   char secret[32];
   std::snprintf(secret, sizeof secret, "%s", password);
   ExtendableLogonOptions options{8, 0, 0, 0};
@@ -56,7 +77,7 @@ void CheckLogonCycle(const char* system) {
   Check(std::strncmp(wrong.errorText, prefix, std::strlen(prefix)) == 0,
         "wrong password: error text \"%s\"", wrong.errorText);
 
-  Logon good = LogOn(system, "demo");
+  Logon good = LogOn(system, r3test::kDemo.password);
   Check(good.result == 0, "logon: result 0, got %ld (%s)", static_cast<long>(good.result),
         good.errorText);
   Check(good.connection != nullptr, "logon: a connection");
@@ -64,7 +85,7 @@ void CheckLogonCycle(const char* system) {
         good.record.options);
   Check(std::strcmp(good.record.serverKind, "SAP R/3") == 0, "logon: server kind \"%s\"",
         good.record.serverKind);
-  Check(std::strcmp(good.record.userId, "DEMO") == 0, "logon: user \"%s\"", good.record.userId);
+  Check(std::strcmp(good.record.userId, r3test::kDemo.user) == 0, "logon: user \"%s\"", good.record.userId);
   if (good.connection == nullptr) return;
 
   char server[256], options[256], user[64], password[64];
@@ -78,7 +99,7 @@ void CheckLogonCycle(const char* system) {
   if (result == 0) {
     Check(std::strcmp(server, system) == 0, "connect info: server \"%s\"", server);
     Check(std::strcmp(options, kRebuiltOptions) == 0, "connect info: options \"%s\"", options);
-    Check(std::strcmp(user, "DEMO") == 0, "connect info: user \"%s\"", user);
+    Check(std::strcmp(user, r3test::kDemo.user) == 0, "connect info: user \"%s\"", user);
     Check(handle != 0, "connect info: an RFC handle");
   }
   Check(Call("SQLLogOffSQLServer", {Slot(good.connection), 0}) == 0, "log-off: result 0");
@@ -92,12 +113,12 @@ int main() {
     std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
     return 1;
   }
-  driver_calls::driver = LoadLibraryA("r3driver.dll");
-  if (driver_calls::driver == nullptr) {
+  driver = LoadLibraryA("r3driver.dll");
+  if (driver == nullptr) {
     std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
     return 1;
   }
   CheckLogonCycle(system);
-  FreeLibrary(driver_calls::driver);
+  FreeLibrary(driver);
   return check_count::Summary("logon_check");
 }
