@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "abap/decimal.h"
 #include "abap/value.h"
@@ -46,7 +47,8 @@ std::string Hex(const std::string& bytes);
 // The text with ASCII letters in upper case.
 std::string UpperCase(std::string text);
 
-// Text without trailing blanks.
+// Text without trailing blanks, and its length.
 std::string RightTrimmed(const std::string& s);
+size_t TrimmedLength(std::string_view s);
 
 }  // namespace abap

@@ -68,13 +68,24 @@ Slot Interpreter::MakeSlot(const Var& v) {
   return s;
 }
 
-void Interpreter::SetSy(const char* field, long long v) {
+int Interpreter::SyField(const char* field) {
+  // Callers name sy fields with literals: the component index is looked up
+  // once per literal.
+  for (const auto& [name, index] : syFields_) {
+    if (name == field) return index;
+  }
   int i = SyIndexOf(*sy_, field);
+  syFields_.emplace_back(field, i);
+  return i;
+}
+
+void Interpreter::SetSy(const char* field, long long v) {
+  int i = SyField(field);
   if (i >= 0) sy_->fields[static_cast<size_t>(i)].integer = v;
 }
 
 long long Interpreter::GetSyIndex() {
-  int i = SyIndexOf(*sy_, "INDEX");
+  int i = SyField("INDEX");
   return sy_->fields[static_cast<size_t>(i)].integer;
 }
 
@@ -190,26 +201,35 @@ Slot& Interpreter::SlotOf(const Var& v) {
   return (*frame_)[static_cast<size_t>(v.slot)];
 }
 
-Ref Interpreter::Resolve(const DataRef& r) {
+const Ref& Interpreter::BaseOf(const DataRef& r) {
   Slot& s = SlotOf(*r.var);
-  Ref base;
+  const Ref* base = nullptr;
   if (r.var->fieldSymbol) {
-    base = s.value;
-    if (!base.p) ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + r.var->name + " is not assigned");
+    base = &s.value;
+    if (!base->p) ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + r.var->name + " is not assigned");
   } else if (r.wantTable || !s.header.p) {
-    base = s.value;
+    base = &s.value;
   } else {
-    base = s.header;
+    base = &s.header;
   }
-  if (!base.p) ThrowRuntime("INTERNAL", r.var->name + " has no storage");
-  Value* p = base.p;
+  if (!base->p) ThrowRuntime("INTERNAL", r.var->name + " has no storage");
+  return *base;
+}
+
+Value* Interpreter::ResolvePtr(const DataRef& r) {
+  Value* p = BaseOf(r).p;
   for (int idx : r.path) {
     if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) {
       ThrowRuntime("STRUCTURE_MISMATCH", r.var->name + " does not have the structure its declaration promised");
     }
     p = &p->fields[static_cast<size_t>(idx)];
   }
-  return Ref{base.owner, p};
+  return p;
+}
+
+Ref Interpreter::Resolve(const DataRef& r) {
+  const Ref& base = BaseOf(r);
+  return Ref{base.owner, ResolvePtr(r)};
 }
 
 Value* Interpreter::ResolveTable(const DataRef& r) {
@@ -245,7 +265,7 @@ void Interpreter::SubfieldBounds(const DataRef& r, const Value& base, size_t& of
 }
 
 Value Interpreter::Read(const DataRef& r) {
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   if (!r.hasOffset) return *ref.p;
   size_t off = 0, len = 0;
   SubfieldBounds(r, *ref.p, off, len);
@@ -264,7 +284,7 @@ Value Interpreter::Read(const DataRef& r) {
 }
 
 void Interpreter::Write(const DataRef& r, const Value& v) {
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   if (!r.hasOffset) {
     Move(v, *ref.p);
     // A whole table copied (t2[] = t1[]) takes as much again as its source.
@@ -292,7 +312,7 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
   // String statements place characters as they are: no conversion, the
   // field keeps its length (left-justified, blank-padded).
   if (text.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   Value& t = *ref.p;
   Kind k = t.kind();
   bool charStruct = k == Kind::Struct && IsFlatCharLike(t.Ty());
@@ -309,6 +329,12 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
                                                 : t.text.size();
   }
   if (truncated) *truncated = text.size() > len;
+  if (!r.hasOffset && !charStruct && k != Kind::String && k != Kind::XString) {
+    // The whole field: its characters in place, padded.
+    t.text.assign(text, 0, std::min(len, text.size()));
+    t.text.resize(len, k == Kind::X ? '\0' : ' ');
+    return;
+  }
   std::string part = text.substr(0, len);
   part.resize(len, k == Kind::X ? '\0' : ' ');
   if (charStruct) {
@@ -321,6 +347,46 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
   } else {
     t.text.replace(off, len, part);
   }
+}
+
+bool Interpreter::StoreInteger(Value& t, long long v) {
+  switch (t.kind()) {
+    case Kind::I:
+      if (v < -2147483648LL || v > 2147483647LL) return false;
+      t.integer = v;
+      return true;
+    case Kind::Int1:
+      if (v < 0 || v > 255) return false;
+      t.integer = v;
+      return true;
+    case Kind::Int2:
+      if (v < -32768 || v > 32767) return false;
+      t.integer = v;
+      return true;
+    case Kind::N: {
+      // The digits of the magnitude, right-justified with zeros; the
+      // leftmost ones are lost when the field is too short.
+      char digits[24];
+      unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+      int n = 0;
+      do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+      } while (m);
+      size_t len = t.text.size();
+      for (size_t i = 0; i < len; ++i) {
+        size_t fromRight = len - 1 - i;
+        t.text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void Interpreter::WriteInteger(const DataRef& r, long long v) {
+  if (!r.hasOffset && StoreInteger(*ResolvePtr(r), v)) return;
+  Write(r, IntegerValue(v));
 }
 
 // ---- statements
@@ -362,7 +428,11 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     case StmtKind::Assign: {
       const auto& s = static_cast<const AssignStmt&>(st);
       if (IsArithmetic(*s.value)) {
-        Ref target = Resolve(s.target);
+        Ref target{nullptr, ResolvePtr(s.target)};
+        long long quick = 0;
+        if (!s.target.hasOffset && TryInteger(*s.value, quick) && StoreInteger(*target.p, quick)) {
+          return Flow::Normal;
+        }
         CalcKind k = std::max(KindOf(*s.value), IsElementary(target.p->kind()) ? OperandCalcKind(target.p->Ty())
                                                                                : CalcKind::I);
         Value result = NumberValue(EvalNumber(*s.value, k));
@@ -370,15 +440,14 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
       } else {
         std::optional<Value> tmp;
         const Value& v = Operand(*s.value, tmp);
-        if (&v == Resolve(s.target).p && !s.target.hasOffset) return Flow::Normal;
-        Value copy = v;
-        Write(s.target, copy);
+        if (&v == ResolvePtr(s.target) && !s.target.hasOffset) return Flow::Normal;
+        Write(s.target, v);
       }
       return Flow::Normal;
     }
     case StmtKind::Clear: {
       const auto& s = static_cast<const ClearStmt&>(st);
-      Ref r = Resolve(s.target);
+      Ref r{nullptr, ResolvePtr(s.target)};
       if (s.target.hasOffset) {
         Value blank(MakeElementary(Kind::C));
         Write(s.target, blank);
@@ -440,8 +509,8 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     case StmtKind::Concatenate: ExecConcatenate(static_cast<const ConcatenateStmt&>(st)); return Flow::Normal;
     case StmtKind::DescribeField: {
       const auto& s = static_cast<const DescribeFieldStmt&>(st);
-      Ref f = Resolve(s.field);
-      if (s.hasLength) Write(s.length, IntegerValue(DescribeLength(f.p->Ty())));
+      Ref f{nullptr, ResolvePtr(s.field)};
+      if (s.hasLength) WriteInteger(s.length, DescribeLength(f.p->Ty()));
       if (s.hasType) Write(s.type, TextLiteral(std::string(1, DescribeType(f.p->Ty()))));
       if (s.hasDecimals) Write(s.decimals, IntegerValue(f.p->Ty().decimals));
       return Flow::Normal;
@@ -501,7 +570,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
   long long from = s.from ? EvalInt(*s.from) : 1;
   long long to = s.to ? EvalInt(*s.to) : -1;
   if (from < 1) from = 1;
-  int tabix = SyIndexOf(*sy_, "TABIX");
+  int tabix = SyField("TABIX");
   long long saved = sy_->fields[static_cast<size_t>(tabix)].integer;
   bool any = false;
   for (size_t i = static_cast<size_t>(from - 1); i < table->rows.size(); ++i) {
@@ -600,6 +669,26 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
 }
 
 void Interpreter::ExecShift(const ShiftStmt& s) {
+  if (s.deleting && s.leading && !s.target.hasOffset) {
+    // A fixed-length text field shifted in place: no copies of it.
+    Value& field = *ResolvePtr(s.target);
+    if (field.kind() == Kind::C || field.kind() == Kind::N || field.kind() == Kind::D || field.kind() == Kind::T) {
+      std::string mask = EvalText(*s.deleting);
+      if (mask.empty()) mask = " ";
+      std::string& text = field.text;
+      size_t n = text.size(), k = 0;
+      if (mask.size() == 1) {
+        while (k < n && text[k] == mask[0]) ++k;
+      } else {
+        while (k < n && mask.find(text[k]) != std::string::npos) ++k;
+      }
+      if (k > 0) {
+        text.erase(0, k);
+        text.append(k, ' ');
+      }
+      return;
+    }
+  }
   Value cur = Read(s.target);
   bool fixed = cur.kind() != Kind::String;
   std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.text;
@@ -655,21 +744,27 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
 }
 
 void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
-  auto textOf = [&](const Expr& e, bool trim) {
+  // Each part is appended as it stands, without its trailing blanks unless
+  // RESPECTING BLANKS: no copy of a part is made first.
+  auto append = [&](std::string& out, const Expr& e, bool trim) {
     std::optional<Value> tmp;
     const Value& v = Operand(e, tmp);
     Kind k = v.kind();
-    std::string t;
-    if (k == Kind::Struct && IsFlatCharLike(v.Ty())) t = CharView(v);
-    else if (IsCharLike(k)) t = v.text;
-    else ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
-    return trim && k != Kind::String ? RightTrimmed(t) : t;
+    if (k == Kind::Struct && IsFlatCharLike(v.Ty())) {
+      std::string t = CharView(v);
+      out.append(t, 0, trim ? TrimmedLength(t) : t.size());
+    } else if (IsCharLike(k)) {
+      out.append(v.text, 0, trim && k != Kind::String ? TrimmedLength(v.text) : v.text.size());
+    } else {
+      ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
+    }
   };
-  std::string sep = s.separator ? textOf(*s.separator, false) : std::string();
+  std::string sep;
+  if (s.separator) append(sep, *s.separator, false);
   std::string out;
   for (size_t i = 0; i < s.parts.size(); ++i) {
     if (i > 0) out += sep;
-    out += textOf(*s.parts[i], !s.respectingBlanks);
+    append(out, *s.parts[i], !s.respectingBlanks);
     if (out.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
   }
   bool truncated = false;
@@ -696,6 +791,8 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     int i = st.p->kind() == Kind::Struct ? FindComponent(st.p->Ty(), name) : -1;
     index = i >= 0 ? i + 1 : -1;
+  } else if (IsIntegerKind(comp.kind())) {
+    index = comp.integer;
   } else {
     Value iv(MakeElementary(Kind::I));
     Move(comp, iv);

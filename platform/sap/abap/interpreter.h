@@ -48,6 +48,10 @@ class Interpreter {
   // data access (interpreter.cpp)
   Slot& SlotOf(const Var& v);
   Ref Resolve(const DataRef& r);
+  // The data object without a share of its owner, for uses that end before
+  // the next statement.
+  Value* ResolvePtr(const DataRef& r);
+  const Ref& BaseOf(const DataRef& r);
   Value* ResolveTable(const DataRef& r);
   Value Read(const DataRef& r);
   void Write(const DataRef& r, const Value& v);
@@ -62,6 +66,7 @@ class Interpreter {
   void NoteGrowth(size_t bytes);
   void ReserveData(const std::vector<const Var*>& vars);
   void CheckMemory(long long extra);
+  int SyField(const char* field);
   void SetSy(const char* field, long long v);
   long long GetSyIndex();
 
@@ -73,6 +78,15 @@ class Interpreter {
   bool Test(const Cond& c);
   bool IsArithmetic(const Expr& e) const;
   long long EvalInt(const Expr& e);
+  // Fast paths for integers: exact results or false (then the full rules
+  // run and give the same value or the same runtime error).
+  bool TryInteger(const Expr& e, long long& out);
+  bool IntegerLeaf(const Value& v, long long& out);
+  bool IsIntegerOperand(const Expr& e);
+  // Stores an integer as a move of an I value would; false for targets it
+  // does not handle.
+  bool StoreInteger(Value& target, long long v);
+  void WriteInteger(const DataRef& r, long long v);
   std::string EvalText(const Expr& e);
 
   // statements (interpreter.cpp)
@@ -107,10 +121,14 @@ class Interpreter {
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
+  std::vector<std::pair<const char*, int>> syFields_;
   long long steps_ = 0;
   int depth_ = 0;      // PERFORM nesting
   int execDepth_ = 0;  // nested blocks, across calls: bounds the C++ stack
 };
+
+// The value of a numeric text of blanks and at most 18 digits.
+bool NumericTextValue(const std::string& text, long long& out);
 
 // SqlValue of a data object as it crosses to the system: character fields
 // without trailing blanks, integers, decimals as text, floats, bytes as hex.
