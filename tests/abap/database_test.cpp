@@ -182,6 +182,16 @@ TEST_F(Database, AuthorityKernelCallAndImport) {
 }
 
 TEST_F(Database, DictionaryChecksAtCompileTime) {
+  DictField length;
+  length.name = "TLEN";
+  length.inttype = 's';
+  length.intlen = 2;
+  length.leng = 5;
+  length.datatype = "INT2";
+  DictField raw = Char("RAWDATA", 300, "LRAW");
+  raw.inttype = 'X';
+  sys.AddTable("ZLONG", "TRANSP", {Char("ID", 4), length, Char("LTEXT", 5000, "LCHR")});
+  sys.AddTable("ZLRAW", "TRANSP", {Char("ID", 4), length, raw});
   struct Case {
     const char* body;
     const char* message;
@@ -192,6 +202,14 @@ TEST_F(Database, DictionaryChecksAtCompileTime) {
       {"data: x(30), y(30).\nselect single tabname from dd02l into (x, y).\n", "line 4: the INTO list has 2 fields"},
       {"select * from dd02l.\nendselect.\n", "line 3: SELECT from DD02L needs INTO"},
       {"data x(30).\nselect tabname from dd02l into x.\n", "line 4: SELECT is not concluded by ENDSELECT"},
+      {"data x(30).\nselect single id from zlong into x where ltext = 'a'.\n",
+       "line 4: the LCHR column LTEXT cannot be used in a WHERE condition"},
+      {"data x(30).\nselect single id from zlraw into x where id = 'a' and rawdata <> ''.\n",
+       "line 4: the LRAW column RAWDATA cannot be used in a WHERE condition"},
+      {"data x(5000).\nselect single ltext from zlong into x.\n", "line 4: the LCHR column LTEXT must be read right after TLEN"},
+      {"data: begin of w, l type i, i(4), t(5000), end of w.\nselect single tlen id ltext from zlong into w.\n",
+       "line 4: the LCHR column LTEXT must be read right after TLEN"},
+      {"data x(30).\nselect id from zlong into x order by ltext.\nendselect.\n", "line 4: the LCHR column LTEXT cannot be sorted on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

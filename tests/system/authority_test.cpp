@@ -83,7 +83,9 @@ TEST(AuthorityTest, FullAndRestrictedUsers) {
   for (const Case& c : cases) {
     EXPECT_EQ(Check(*system, c.user, c.group, c.activity), c.subrc) << c.user << " " << c.group << " " << c.activity;
   }
-  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_OTHER", {{"ACTVT", "03"}}), 4);
+  // An unknown object or a field the object does not have: 12, not 4.
+  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_OTHER", {{"ACTVT", "03"}}), 12);
+  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_TABU_DIS", {{"DICBERCLS", "VA"}, {"NOSUCH", "03"}}), 12);
   // Client 200 has its own users: LIMITED does not exist there.
   EXPECT_EQ(system->AuthorityCheck(Session("200", "LIMITED"), "S_TABU_DIS", {{"DICBERCLS", "MA"}, {"ACTVT", "03"}}), 4);
 }

@@ -97,7 +97,13 @@ class SqliteSapSystem : public SapSystem {
 
   int AuthorityCheck(const abap::Session& session, const std::string& object,
                      const std::vector<std::pair<std::string, std::string>>& fields) override {
-    if (UpperCase(object) != "S_TABU_DIS") return 4;  // the stand-in grants no other object
+    // An object the system does not know, or a field that is not one of
+    // the object's, is 12 (no authorization for that object), never 4.
+    if (UpperCase(object) != "S_TABU_DIS") return 12;
+    for (const auto& [id, value] : fields) {
+      std::string field = UpperCase(id);
+      if (field != "DICBERCLS" && field != "ACTVT") return 12;
+    }
     return Guard([&] {
       Statement grants = db_.Prepare("SELECT DICBERCLS, ACTVT FROM SIM_TABU_DIS WHERE MANDT = ? AND BNAME = ?");
       grants.BindText(1, session.client);
@@ -108,8 +114,7 @@ class SqliteSapSystem : public SapSystem {
         for (const auto& [id, value] : fields) {
           std::string field = UpperCase(id);
           if (field == "DICBERCLS") all = all && AuthorizationValueMatches(group, value);
-          else if (field == "ACTVT") all = all && AuthorizationValueMatches(activity, value);
-          else all = false;  // not a field of S_TABU_DIS
+          else all = all && AuthorizationValueMatches(activity, value);
         }
         if (all) return 0;
       }
