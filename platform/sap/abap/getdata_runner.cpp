@@ -13,6 +13,17 @@ namespace abap {
 GetdataOutcome RunGetdata(const std::vector<std::string>& source, const Session& session,
                           SystemServices* services, const RunLimits& limits) {
   GetdataOutcome out;
+  struct RunScope {
+    SystemServices* services;
+    explicit RunScope(SystemServices* s) : services(s) {
+      if (services) services->BeginRun();
+    }
+    ~RunScope() {
+      if (services) services->EndRun();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+  } scope(services);
   try {
     Program program;
     CompileProgram(source, services, program);
