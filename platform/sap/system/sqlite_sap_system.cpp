@@ -169,6 +169,13 @@ class SqliteSapSystem : public SapSystem {
     return std::nullopt;
   }
 
+  bool ClusterExists(const abap::Session& session, const std::string& dbtab, const std::string& area,
+                     const std::string& key) override {
+    std::optional<DictStructure> table = LookupStructure(UpperCase(TrimRight(dbtab)));
+    if (!table) throw SystemFailure{"IMPORT: table " + dbtab + " is not active in the dictionary"};
+    return Guard([&] { return r3sim::ClusterExists(db_, *table, session.client, area, key); });
+  }
+
   std::optional<abap::ClusterPiece> ImportPiece(const abap::Session& session, const std::string& dbtab,
                                                 const std::string& area, const std::string& key,
                                                 const std::string& piece) override {
