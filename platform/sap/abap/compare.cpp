@@ -108,9 +108,14 @@ int CompareValues(const Value& a, const Value& b) {
   if (ka == Kind::Table || kb == Kind::Table) {
     if (ka != kb) ThrowRuntime("OBJECTS_NOT_COMPARABLE", "an internal table can only be compared with a table");
     size_t n = std::min(a.rows.size(), b.rows.size());
-    for (size_t i = 0; i < n; ++i) {
-      int c = CompareValues(*a.rows[i], *b.rows[i]);
-      if (c) return c;
+    if (n > 0) {
+      Value x(a.type->line), y(b.type->line);
+      for (size_t i = 0; i < n; ++i) {
+        a.rows.Read(i, x);
+        b.rows.Read(i, y);
+        int c = CompareValues(x, y);
+        if (c) return c;
+      }
     }
     return a.rows.size() < b.rows.size() ? -1 : (a.rows.size() > b.rows.size() ? 1 : 0);
   }

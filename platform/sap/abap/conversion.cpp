@@ -350,12 +350,20 @@ void MoveTable(const Value& s, Value& d) {
   if (s.kind() != Kind::Table) {
     ThrowRuntime("OBJECTS_NOT_CONVERTIBLE", "a " + KindName(s.Ty()) + " cannot be moved to an internal table");
   }
-  std::vector<std::shared_ptr<Value>> rows;
-  rows.reserve(s.rows.size());
-  for (const auto& r : s.rows) {
-    auto row = std::make_shared<Value>(d.type->line);
-    Move(*r, *row);
-    rows.push_back(std::move(row));
+  if (s.type->line && d.type->line && SameShape(*s.type->line, *d.type->line)) {
+    // Lines of one layout move as they are.
+    d.rows = s.rows;
+    return;
+  }
+  TableRows rows;
+  if (!s.rows.empty()) {
+    Value from(s.type->line);
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+      s.rows.Read(i, from);
+      Value to(d.type->line);
+      Move(from, to);
+      rows.Append(to);
+    }
   }
   d.rows = std::move(rows);
 }

@@ -98,8 +98,7 @@ void Interpreter::Step() {
 
 void Interpreter::CheckTableSize(const Value& table) {
   if (table.rows.empty()) return;
-  long long per = static_cast<long long>(table.rows.back()->Footprint()) + 16;
-  if (per * static_cast<long long>(table.rows.size()) > limits_.maxTableBytes) {
+  if (static_cast<long long>(table.rows.Footprint()) > limits_.maxTableBytes) {
     ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "an internal table grew beyond " +
                                                    std::to_string(limits_.maxTableBytes) + " bytes");
   }
@@ -580,13 +579,24 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
   int tabix = SyField("TABIX");
   long long saved = sy_->fields[static_cast<size_t>(tabix)].integer;
   bool any = false;
+  // A line kept as bytes is read into this work copy; a live line (or,
+  // with ASSIGNING, the line made live) is used itself and kept alive for
+  // the pass even when the body drops it from the table.
+  std::optional<Value> copy;
   for (size_t i = static_cast<size_t>(from - 1); i < table->rows.size(); ++i) {
     if (to >= 0 && static_cast<long long>(i) >= to) break;
     Step();
-    std::shared_ptr<Value> row = table->rows[i];
+    TableRows::LineId id = table->rows.Id(i);
+    std::shared_ptr<Value> keep = s.assigning ? table->rows.Pin(i) : table->rows.Live(i);
+    const Value* row = keep.get();
+    if (!row) {
+      if (!copy) copy.emplace(table->type->line);
+      table->rows.Read(i, *copy);
+      row = &*copy;
+    }
     if (s.where) {
       const Value* outer = whereRow_;
-      whereRow_ = row.get();
+      whereRow_ = row;
       bool pass = false;
       try {
         pass = Test(*s.where);
@@ -600,7 +610,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     any = true;
     sy_->fields[static_cast<size_t>(tabix)].integer = static_cast<long long>(i) + 1;
     if (s.assigning) {
-      SlotOf(*s.assigning).value = Ref{row, row.get()};
+      SlotOf(*s.assigning).value = Ref{keep, keep.get()};
     } else if (s.hasInto) {
       Write(s.into, *row);
     }
@@ -610,10 +620,11 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     // Lines inserted or deleted before the current one move it: the loop
     // goes on after the current line where it now is, or, when the line
     // itself is gone, with the line that took its place.
-    if (i >= table->rows.size() || table->rows[i] != row) {
-      auto at = std::find(table->rows.begin(), table->rows.end(), row);
-      if (at != table->rows.end()) {
-        i = static_cast<size_t>(at - table->rows.begin());
+    if (i >= table->rows.size() || table->rows.Id(i) != id) {
+      size_t at = 0, n = table->rows.size();
+      while (at < n && table->rows.Id(at) != id) ++at;
+      if (at < n) {
+        i = at;
       } else if (i == 0) {
         i = static_cast<size_t>(-1);  // the loop's ++i makes it 0
       } else {
@@ -830,37 +841,42 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   SetSy("SUBRC", 0);
 }
 
-std::shared_ptr<Value> Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source,
-                                              bool initial) {
-  auto row = std::make_shared<Value>(table.type->line);
+void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial,
+                            std::optional<Value>& row) {
+  Slot* slot = nullptr;
+  if (!source && !initial) {
+    slot = &SlotOf(*ref.var);
+    if (!slot->header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", ref.var->name + " has no header line");
+  }
+  row.emplace(table.type->line);
   if (source) {
     std::optional<Value> tmp;
     Move(Operand(*source, tmp), *row);
-  } else if (!initial) {
-    Slot& slot = SlotOf(*ref.var);
-    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", ref.var->name + " has no header line");
-    Move(*slot.header.p, *row);
+  } else if (slot) {
+    Move(*slot->header.p, *row);
   }
-  return row;
 }
 
 void Interpreter::ExecAppend(const AppendStmt& s) {
   Value* table = ResolveTable(s.table);
-  table->rows.push_back(LineToAdd(*table, s.table, s.source.get(), s.initialLine));
+  std::optional<Value> row;
+  LineToAdd(*table, s.table, s.source.get(), s.initialLine, row);
+  table->rows.Append(*row);
   CheckTableSize(*table);
   SetSy("TABIX", static_cast<long long>(table->rows.size()));
 }
 
 void Interpreter::ExecInsert(const InsertStmt& s) {
   Value* table = ResolveTable(s.table);
-  std::shared_ptr<Value> row = LineToAdd(*table, s.table, s.source.get(), false);
+  std::optional<Value> row;
+  LineToAdd(*table, s.table, s.source.get(), false, row);
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
   if (idx > static_cast<long long>(table->rows.size()) + 1) {
     SetSy("SUBRC", 4);
     return;
   }
-  table->rows.insert(table->rows.begin() + (idx - 1), std::move(row));
+  table->rows.Insert(static_cast<size_t>(idx - 1), *row);
   CheckTableSize(*table);
   SetSy("TABIX", idx);
   SetSy("SUBRC", 0);

@@ -117,7 +117,7 @@ class Interpreter {
   void ExecInsert(const InsertStmt& s);
   // The line APPEND or INSERT adds to table: the source's value, an initial
   // line, or else the table's header line.
-  std::shared_ptr<Value> LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial);
+  void LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial, std::optional<Value>& row);
 
   // database statements (interpreter_sql.cpp)
   Flow ExecSelect(const SelectStmt& s);

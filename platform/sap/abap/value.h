@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abap/decimal.h"
+#include "abap/table_rows.h"
 #include "abap/types.h"
 
 namespace abap {
@@ -18,7 +19,7 @@ struct Value {
   double real = 0.0;       // F
   Decimal packed;          // P, at the type's scale
   std::vector<Value> fields;                  // Struct
-  std::vector<std::shared_ptr<Value>> rows;   // Table body; rows keep their address
+  TableRows rows;            // Table body
 
   // A data object of type t with its start value (initial value, or the
   // literal of an anonymous component).
