@@ -191,7 +191,13 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
 Slot& Interpreter::SlotOf(const Var& v) {
   switch (v.storage) {
     case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
-    case Storage::Static: return statics_[v.owner][static_cast<size_t>(v.slot)];
+    case Storage::Static:
+      // Statics are mostly used by the form that owns them, many in a row.
+      if (v.owner != lastStaticsOwner_) {
+        lastStatics_ = &statics_[v.owner];
+        lastStaticsOwner_ = v.owner;
+      }
+      return (*lastStatics_)[static_cast<size_t>(v.slot)];
     case Storage::Frame: break;
   }
   if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) {
@@ -772,7 +778,45 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
   WriteText(s.target, text);
 }
 
+bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
+  // CONCATENATE f a b ... INTO f, f a text field: the other parts go
+  // straight after f's content, so f is neither scanned nor copied again.
+  // Taken only when no other part is f itself (all are read first).
+  constexpr size_t kMaxParts = 8;
+  if (s.separator || s.respectingBlanks || s.target.hasOffset || s.parts.size() < 2 || s.parts.size() > kMaxParts) {
+    return false;
+  }
+  const Expr& head = *s.parts[0];
+  if (head.kind != ExprKind::Ref || head.ref.hasOffset || head.ref.var != s.target.var ||
+      head.ref.path != s.target.path || head.ref.wantTable != s.target.wantTable) {
+    return false;
+  }
+  Value& target = *ResolvePtr(s.target);
+  if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
+  std::optional<Value> tmp[kMaxParts];
+  std::string_view views[kMaxParts];
+  size_t total = TrimmedLength(target.text);
+  for (size_t i = 1; i < s.parts.size(); ++i) {
+    const Value& v = Operand(*s.parts[i], tmp[i]);
+    Kind k = v.kind();
+    if (&v == &target || !IsCharLike(k)) return false;
+    views[i] = std::string_view(v.text).substr(0, k == Kind::String ? v.text.size() : TrimmedLength(v.text));
+    total += views[i].size();
+  }
+  if (total > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
+  size_t len = target.text.size();
+  size_t at = TrimmedLength(target.text);
+  for (size_t i = 1; i < s.parts.size() && at < len; ++i) {
+    size_t n = std::min(views[i].size(), len - at);
+    target.text.replace(at, n, views[i].data(), n);
+    at += n;
+  }
+  SetSy("SUBRC", total > len ? 4 : 0);
+  return true;
+}
+
 void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
+  if (ConcatenateInPlace(s)) return;
   // Each part is appended as it stands, without its trailing blanks unless
   // RESPECTING BLANKS: no copy of a part is made first.
   auto append = [&](std::string& out, const Expr& e, bool trim) {

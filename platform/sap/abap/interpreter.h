@@ -94,13 +94,14 @@ class Interpreter {
   CalcKind KindOf(const Expr& e);
   Number EvalNumber(const Expr& e, CalcKind kind);
   bool Test(const Cond& c);
-  bool IsArithmetic(const Expr& e) const;
+  static bool IsArithmetic(const Expr& e) {
+    return e.kind == ExprKind::Binary || e.kind == ExprKind::Negate || e.kind == ExprKind::Function;
+  }
   long long EvalInt(const Expr& e);
   // Fast paths for integers: exact results or false (then the full rules
   // run and give the same value or the same runtime error).
   bool TryInteger(const Expr& e, long long& out);
   bool IntegerLeaf(const Value& v, long long& out);
-  bool IsIntegerOperand(const Expr& e);
   // Stores an integer as a move of an I value would; false for targets it
   // does not handle.
   bool StoreInteger(Value& target, long long v);
@@ -112,6 +113,7 @@ class Interpreter {
   void ExecPerform(const PerformStmt& s);
   void ExecShift(const ShiftStmt& s);
   void ExecConcatenate(const ConcatenateStmt& s);
+  bool ConcatenateInPlace(const ConcatenateStmt& s);
   void ExecAssignFs(const AssignFsStmt& s);
   void ExecAppend(const AppendStmt& s);
   void ExecInsert(const InsertStmt& s);
@@ -134,6 +136,8 @@ class Interpreter {
   RunLimits limits_;
   std::vector<Slot> globals_;
   std::map<const Form*, std::vector<Slot>> statics_;
+  const Form* lastStaticsOwner_ = nullptr;
+  std::vector<Slot>* lastStatics_ = nullptr;
   std::vector<Slot>* frame_ = nullptr;
   std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
   long long grownSinceCheck_ = 0;

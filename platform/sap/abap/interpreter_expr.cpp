@@ -87,17 +87,6 @@ bool Interpreter::TryInteger(const Expr& e, long long& out) {
   }
 }
 
-bool Interpreter::IsIntegerOperand(const Expr& e) {
-  const Value* v = nullptr;
-  if (e.kind == ExprKind::Literal) v = e.literal.get();
-  else if (e.kind == ExprKind::Ref && !e.ref.hasOffset) v = ResolvePtr(e.ref);
-  return v && IsIntegerKind(v->kind());
-}
-
-bool Interpreter::IsArithmetic(const Expr& e) const {
-  return e.kind == ExprKind::Binary || e.kind == ExprKind::Negate || e.kind == ExprKind::Function;
-}
-
 const Value& Interpreter::Operand(const Expr& e, std::optional<Value>& tmp) {
   switch (e.kind) {
     case ExprKind::Literal: return *e.literal;
@@ -381,21 +370,25 @@ bool Interpreter::Test(const Cond& c) {
   }
   int cmp = 0;
   long long xa = 0, xb = 0;
-  bool arithmetic = IsArithmetic(ea) || IsArithmetic(eb);
-  if ((arithmetic || IsIntegerOperand(ea) || IsIntegerOperand(eb)) && TryInteger(ea, xa) && TryInteger(eb, xb)) {
-    // Compared as numbers by every rule that applies to integers.
+  if (!IsArithmetic(ea) && !IsArithmetic(eb)) {
+    std::optional<Value> ta, tb;
+    const Value& a = Operand(ea, ta);
+    const Value& b = Operand(eb, tb);
+    // An integer and an integer or numeric text compare as numbers under
+    // every rule that applies to them.
+    if ((IsIntegerKind(a.kind()) || IsIntegerKind(b.kind())) && IntegerLeaf(a, xa) && IntegerLeaf(b, xb)) {
+      cmp = xa < xb ? -1 : (xa > xb ? 1 : 0);
+    } else {
+      cmp = CompareValues(a, b);
+    }
+  } else if (TryInteger(ea, xa) && TryInteger(eb, xb)) {
     cmp = xa < xb ? -1 : (xa > xb ? 1 : 0);
-  } else if (arithmetic) {
+  } else {
     CalcKind k = std::max(KindOf(ea), KindOf(eb));
     Number x = EvalNumber(ea, k), y = EvalNumber(eb, k);
     if (k == CalcKind::I) cmp = x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
     else if (k == CalcKind::P) cmp = Compare(x.p, y.p);
     else cmp = x.f < y.f ? -1 : (x.f > y.f ? 1 : 0);
-  } else {
-    std::optional<Value> ta, tb;
-    const Value& a = Operand(ea, ta);
-    const Value& b = Operand(eb, tb);
-    cmp = CompareValues(a, b);
   }
   switch (op) {
     case Op::Eq: return cmp == 0;

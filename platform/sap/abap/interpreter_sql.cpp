@@ -136,7 +136,16 @@ SqlValue ToSqlValue(const Value& v) {
 void FromSqlValue(const SqlValue& s, Value& target) {
   switch (s.kind) {
     case SqlValue::Kind::Null: target.Clear(); return;
-    case SqlValue::Kind::Text: Move(StringValue(s.text), target); return;
+    case SqlValue::Kind::Text:
+      if (target.kind() == Kind::C) {
+        // A string moved to a text field: left-justified, cut or padded.
+        size_t len = target.text.size();
+        target.text.assign(s.text, 0, std::min(len, s.text.size()));
+        target.text.resize(len, ' ');
+        return;
+      }
+      Move(StringValue(s.text), target);
+      return;
     case SqlValue::Kind::Integer: Move(IntegerValue(s.integer), target); return;
     case SqlValue::Kind::Real: {
       Value f(MakeElementary(Kind::F));
