@@ -51,6 +51,19 @@ TEST(LogonTest, AcceptsTheDemoUsersAndRefusesEverythingElse) {
   EXPECT_EQ(system->LogonLanguage(""), "E");
 }
 
+// A password set in UTF-8 is given at logon in the logon code page.
+TEST(LogonTest, PasswordsComeInTheLogonCodePage) {
+  TempFolder folder;
+  std::string path = folder.File("umlaut.r3s"), error;
+  ASSERT_TRUE(CreateDemoSystem(path, 1, error)) << error;
+  ASSERT_TRUE(SetUser(path, "100", "mueller", "gr\xC3\xBCn", error)) << error;
+  auto system = SapSystem::Open(path, error);
+  ASSERT_TRUE(system) << error;
+  LogonRefusal refusal;
+  EXPECT_TRUE(system->CheckLogon("100", "MUELLER", "gr\xFCn", "E", refusal)) << refusal.message;
+  EXPECT_FALSE(system->CheckLogon("100", "MUELLER", "gr\xC3\xBCn", "E", refusal));
+}
+
 TEST(LogonTest, OpenRefusesMissingFilesAndFilesThatAreNoSystem) {
   TempFolder folder;
   std::string error;
