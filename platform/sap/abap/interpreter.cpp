@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -718,8 +719,11 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
         while (k < n && mask.find(text[k]) != std::string::npos) ++k;
       }
       if (k > 0) {
-        text.erase(0, k);
-        text.append(k, ' ');
+        // Only the content moves: what lies behind it is blank already.
+        size_t end = TrimmedLength(text);
+        size_t kept = end > k ? end - k : 0;
+        if (kept) std::memmove(&text[0], &text[k], kept);
+        std::memset(&text[kept], ' ', std::max(end, k) - kept);
       }
       return;
     }
@@ -795,7 +799,8 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
   std::optional<Value> tmp[kMaxParts];
   std::string_view views[kMaxParts];
-  size_t total = TrimmedLength(target.text);
+  const size_t start = TrimmedLength(target.text);
+  size_t total = start;
   for (size_t i = 1; i < s.parts.size(); ++i) {
     const Value& v = Operand(*s.parts[i], tmp[i]);
     Kind k = v.kind();
@@ -805,10 +810,10 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   }
   if (total > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
   size_t len = target.text.size();
-  size_t at = TrimmedLength(target.text);
+  size_t at = start;
   for (size_t i = 1; i < s.parts.size() && at < len; ++i) {
     size_t n = std::min(views[i].size(), len - at);
-    target.text.replace(at, n, views[i].data(), n);
+    if (n) std::memcpy(&target.text[at], views[i].data(), n);
     at += n;
   }
   SetSy("SUBRC", total > len ? 4 : 0);
