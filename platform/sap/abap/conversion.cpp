@@ -403,6 +403,20 @@ size_t TrimmedLength(std::string_view s) {
   return n;
 }
 
+size_t LeadingRun(std::string_view s, char c) {
+  const std::uint64_t broadcast = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+  const char* p = s.data();
+  size_t n = s.size(), k = 0;
+  while (k + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, p + k, 8);
+    if (word != broadcast) break;
+    k += 8;
+  }
+  while (k < n && p[k] == c) ++k;
+  return k;
+}
+
 std::string RightTrimmed(const std::string& s) { return s.substr(0, TrimmedLength(s)); }
 
 namespace {

@@ -50,5 +50,7 @@ std::string UpperCase(std::string text);
 // Text without trailing blanks, and its length.
 std::string RightTrimmed(const std::string& s);
 size_t TrimmedLength(std::string_view s);
+// How many characters at the start of s are c.
+size_t LeadingRun(std::string_view s, char c);
 
 }  // namespace abap

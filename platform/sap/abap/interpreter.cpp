@@ -189,48 +189,23 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
   ExecBlock(form.body);
 }
 
-Slot& Interpreter::SlotOf(const Var& v) {
-  switch (v.storage) {
-    case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
-    case Storage::Static:
-      // Statics are mostly used by the form that owns them, many in a row.
-      if (v.owner != lastStaticsOwner_) {
-        lastStatics_ = &statics_[v.owner];
-        lastStaticsOwner_ = v.owner;
-      }
-      return (*lastStatics_)[static_cast<size_t>(v.slot)];
-    case Storage::Frame: break;
-  }
-  if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) {
-    ThrowRuntime("INTERNAL", "local " + v.name + " used outside its form");
-  }
-  return (*frame_)[static_cast<size_t>(v.slot)];
+void Interpreter::SwitchStatics(const Form* owner) {
+  lastStatics_ = &statics_[owner];
+  lastStaticsOwner_ = owner;
 }
 
-const Ref& Interpreter::BaseOf(const DataRef& r) {
-  Slot& s = SlotOf(*r.var);
-  const Ref* base = nullptr;
-  if (r.var->fieldSymbol) {
-    base = &s.value;
-    if (!base->p) ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + r.var->name + " is not assigned");
-  } else if (r.wantTable || !s.header.p) {
-    base = &s.value;
-  } else {
-    base = &s.header;
-  }
-  if (!base->p) ThrowRuntime("INTERNAL", r.var->name + " has no storage");
-  return *base;
+void Interpreter::FailOutsideForm(const Var& v) {
+  ThrowRuntime("INTERNAL", "local " + v.name + " used outside its form");
 }
 
-Value* Interpreter::ResolvePtr(const DataRef& r) {
-  Value* p = BaseOf(r).p;
-  for (int idx : r.path) {
-    if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) {
-      ThrowRuntime("STRUCTURE_MISMATCH", r.var->name + " does not have the structure its declaration promised");
-    }
-    p = &p->fields[static_cast<size_t>(idx)];
-  }
-  return p;
+void Interpreter::FailUnassigned(const Var& v) {
+  ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + v.name + " is not assigned");
+}
+
+void Interpreter::FailNoStorage(const Var& v) { ThrowRuntime("INTERNAL", v.name + " has no storage"); }
+
+void Interpreter::FailStructure(const Var& v) {
+  ThrowRuntime("STRUCTURE_MISMATCH", v.name + " does not have the structure its declaration promised");
 }
 
 Ref Interpreter::Resolve(const DataRef& r) {
@@ -714,7 +689,7 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
       std::string& text = field.text;
       size_t n = text.size(), k = 0;
       if (mask.size() == 1) {
-        while (k < n && text[k] == mask[0]) ++k;
+        k = LeadingRun(text, mask[0]);
       } else {
         while (k < n && mask.find(text[k]) != std::string::npos) ++k;
       }

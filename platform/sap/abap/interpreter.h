@@ -64,12 +64,47 @@ class Interpreter {
   void Call(const Form& form, std::vector<Slot> params);
 
   // data access (interpreter.cpp)
-  Slot& SlotOf(const Var& v);
-  Ref Resolve(const DataRef& r);
+  // Every operand goes through these: they are inline, their failures are
+  // out of line.
+  Slot& SlotOf(const Var& v) {
+    switch (v.storage) {
+      case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
+      case Storage::Static:
+        // Statics are mostly used by the form that owns them, many in a row.
+        if (v.owner != lastStaticsOwner_) SwitchStatics(v.owner);
+        return (*lastStatics_)[static_cast<size_t>(v.slot)];
+      case Storage::Frame: break;
+    }
+    if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) FailOutsideForm(v);
+    return (*frame_)[static_cast<size_t>(v.slot)];
+  }
+  const Ref& BaseOf(const DataRef& r) {
+    Slot& s = SlotOf(*r.var);
+    const Ref* base = &s.value;
+    if (r.var->fieldSymbol) {
+      if (!base->p) FailUnassigned(*r.var);
+    } else if (!r.wantTable && s.header.p) {
+      base = &s.header;
+    }
+    if (!base->p) FailNoStorage(*r.var);
+    return *base;
+  }
   // The data object without a share of its owner, for uses that end before
   // the next statement.
-  Value* ResolvePtr(const DataRef& r);
-  const Ref& BaseOf(const DataRef& r);
+  Value* ResolvePtr(const DataRef& r) {
+    Value* p = BaseOf(r).p;
+    for (int idx : r.path) {
+      if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) FailStructure(*r.var);
+      p = &p->fields[static_cast<size_t>(idx)];
+    }
+    return p;
+  }
+  Ref Resolve(const DataRef& r);
+  void SwitchStatics(const Form* owner);
+  [[noreturn]] static void FailOutsideForm(const Var& v);
+  [[noreturn]] static void FailUnassigned(const Var& v);
+  [[noreturn]] static void FailNoStorage(const Var& v);
+  [[noreturn]] static void FailStructure(const Var& v);
   Value* ResolveTable(const DataRef& r);
   Value Read(const DataRef& r);
   void Write(const DataRef& r, const Value& v);
