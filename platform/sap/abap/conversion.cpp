@@ -389,10 +389,14 @@ size_t TrimmedLength(std::string_view s) {
   // Fields are often long and mostly blank: the blank tail is skipped a
   // block at a time.
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
-  static const std::string kBlankBlock(64, ' ');
   const char* p = s.data();
   size_t n = s.size();
-  while (n >= 64 && std::memcmp(p + n - 64, kBlankBlock.data(), 64) == 0) n -= 64;
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + n - 32, 32);
+    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
   while (n >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p + n - 8, 8);

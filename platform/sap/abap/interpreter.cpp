@@ -174,18 +174,22 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
   for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
   for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
   std::vector<Slot>* saved = frame_;
+  size_t savedSize = frameSize_;
   frame_ = &frame;
+  frameSize_ = frame.size();
   frames_.push_back(&frame);
   ++depth_;
   struct Restore {
     Interpreter* self;
     std::vector<Slot>* saved;
+    size_t savedSize;
     ~Restore() {
       self->frame_ = saved;
+      self->frameSize_ = savedSize;
       self->frames_.pop_back();
       --self->depth_;
     }
-  } restore{this, saved};
+  } restore{this, saved, savedSize};
   ExecBlock(form.body);
 }
 
@@ -426,7 +430,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
           throw;
         }
       } else {
-        std::optional<Value> tmp;
+        TempValue tmp;
         const Value& v = Operand(*s.value, tmp);
         if (&v == ResolvePtr(s.target) && !s.target.hasOffset) return Flow::Normal;
         Write(s.target, v);
@@ -499,7 +503,17 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
       const auto& s = static_cast<const DescribeFieldStmt&>(st);
       Ref f{nullptr, ResolvePtr(s.field)};
       if (s.hasLength) WriteInteger(s.length, DescribeLength(f.p->Ty()));
-      if (s.hasType) Write(s.type, TextLiteral(std::string(1, DescribeType(f.p->Ty()))));
+      if (s.hasType) {
+        char type = DescribeType(f.p->Ty());
+        Value* target = s.type.hasOffset ? nullptr : ResolvePtr(s.type);
+        if (target && target->kind() == Kind::C) {
+          // One letter into a text field: left-justified.
+          target->text.assign(target->text.size(), ' ');
+          target->text[0] = type;
+        } else {
+          Write(s.type, TextLiteral(std::string(1, type)));
+        }
+      }
       if (s.hasDecimals) Write(s.decimals, IntegerValue(f.p->Ty().decimals));
       return Flow::Normal;
     }
@@ -564,7 +578,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
   // A line kept as bytes is read into this work copy; a live line (or,
   // with ASSIGNING, the line made live) is used itself and kept alive for
   // the pass even when the body drops it from the table.
-  std::optional<Value> copy;
+  TempValue copy;
   for (size_t i = static_cast<size_t>(from - 1); i < table->rows.size(); ++i) {
     if (to >= 0 && static_cast<long long>(i) >= to) break;
     Step();
@@ -654,7 +668,7 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       bool tableFormal = fv.genericKind == Kind::Table || (fv.type && fv.type->kind == Kind::Table);
       if (tableFormal && actual.header.p && e->ref.path.empty()) p.value = actual.value;
     } else {
-      std::optional<Value> tmp;
+      TempValue tmp;
       const Value& v = Operand(*e, tmp);
       auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
@@ -772,7 +786,7 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   }
   Value& target = *ResolvePtr(s.target);
   if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
-  std::optional<Value> tmp[kMaxParts];
+  TempValue tmp[kMaxParts];
   std::string_view views[kMaxParts];
   const size_t start = TrimmedLength(target.text);
   size_t total = start;
@@ -800,7 +814,7 @@ void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
   // Each part is appended as it stands, without its trailing blanks unless
   // RESPECTING BLANKS: no copy of a part is made first.
   auto append = [&](std::string& out, const Expr& e, bool trim) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     const Value& v = Operand(e, tmp);
     Kind k = v.kind();
     if (k == Kind::Struct && IsFlatCharLike(v.Ty())) {
@@ -834,7 +848,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     return;
   }
   Ref st = Resolve(s.source);
-  std::optional<Value> tmp;
+  TempValue tmp;
   const Value& comp = Operand(*s.componentExpr, tmp);
   long long index = -1;
   if (comp.kind() == Kind::C || comp.kind() == Kind::String) {
@@ -866,7 +880,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
 }
 
 void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial,
-                            std::optional<Value>& row) {
+                            TempValue& row) {
   Slot* slot = nullptr;
   if (!source && !initial) {
     slot = &SlotOf(*ref.var);
@@ -874,7 +888,7 @@ void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* 
   }
   row.emplace(table.type->line);
   if (source) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     Move(Operand(*source, tmp), *row);
   } else if (slot) {
     Move(*slot->header.p, *row);
@@ -883,7 +897,7 @@ void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* 
 
 void Interpreter::ExecAppend(const AppendStmt& s) {
   Value* table = ResolveTable(s.table);
-  std::optional<Value> row;
+  TempValue row;
   LineToAdd(*table, s.table, s.source.get(), s.initialLine, row);
   table->rows.Append(*row);
   CheckTableSize(*table);
@@ -892,7 +906,7 @@ void Interpreter::ExecAppend(const AppendStmt& s) {
 
 void Interpreter::ExecInsert(const InsertStmt& s) {
   Value* table = ResolveTable(s.table);
-  std::optional<Value> row;
+  TempValue row;
   LineToAdd(*table, s.table, s.source.get(), false, row);
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));

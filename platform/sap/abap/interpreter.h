@@ -75,7 +75,7 @@ class Interpreter {
         return (*lastStatics_)[static_cast<size_t>(v.slot)];
       case Storage::Frame: break;
     }
-    if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) FailOutsideForm(v);
+    if (!frame_ || static_cast<size_t>(v.slot) >= frameSize_) FailOutsideForm(v);
     return (*frame_)[static_cast<size_t>(v.slot)];
   }
   const Ref& BaseOf(const DataRef& r) {
@@ -125,7 +125,7 @@ class Interpreter {
 
   // expressions and conditions (interpreter_expr.cpp)
   Value Eval(const Expr& e);
-  const Value& Operand(const Expr& e, std::optional<Value>& tmp);
+  const Value& Operand(const Expr& e, TempValue& tmp);
   CalcKind KindOf(const Expr& e);
   Number EvalNumber(const Expr& e, CalcKind kind);
   bool Test(const Cond& c);
@@ -154,7 +154,7 @@ class Interpreter {
   void ExecInsert(const InsertStmt& s);
   // The line APPEND or INSERT adds to table: the source's value, an initial
   // line, or else the table's header line.
-  void LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial, std::optional<Value>& row);
+  void LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial, TempValue& row);
 
   // database statements (interpreter_sql.cpp)
   Flow ExecSelect(const SelectStmt& s);
@@ -174,6 +174,7 @@ class Interpreter {
   const Form* lastStaticsOwner_ = nullptr;
   std::vector<Slot>* lastStatics_ = nullptr;
   std::vector<Slot>* frame_ = nullptr;
+  size_t frameSize_ = 0;  // frame_->size()
   std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;

@@ -66,7 +66,7 @@ bool Interpreter::TryInteger(const Expr& e, long long& out) {
     }
     case ExprKind::Function: {
       if (e.code != Op::Strlen) return false;
-      std::optional<Value> tmp;
+      TempValue tmp;
       const Value& v = Operand(*e.args[0], tmp);
       if (v.kind() == Kind::String) out = static_cast<long long>(v.text.size());
       else if (IsCharLike(v.kind())) out = static_cast<long long>(TrimmedLength(v.text));
@@ -87,7 +87,7 @@ bool Interpreter::TryInteger(const Expr& e, long long& out) {
   }
 }
 
-const Value& Interpreter::Operand(const Expr& e, std::optional<Value>& tmp) {
+const Value& Interpreter::Operand(const Expr& e, TempValue& tmp) {
   switch (e.kind) {
     case ExprKind::Literal: return *e.literal;
     case ExprKind::Ref:
@@ -113,7 +113,7 @@ const Value& Interpreter::Operand(const Expr& e, std::optional<Value>& tmp) {
 
 Value Interpreter::Eval(const Expr& e) {
   if (!IsArithmetic(e)) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     const Value& v = Operand(e, tmp);
     return tmp ? std::move(*tmp) : v;
   }
@@ -124,7 +124,7 @@ CalcKind Interpreter::KindOf(const Expr& e) {
   switch (e.kind) {
     case ExprKind::Literal: return OperandCalcKind(e.literal->Ty());
     case ExprKind::Ref: {
-      std::optional<Value> tmp;
+      TempValue tmp;
       const Value& v = Operand(e, tmp);
       if (!IsElementary(v.kind())) {
         ThrowRuntime("OBJECTS_NOT_NUMERIC", "a " + KindName(v.Ty()) + " cannot be used in a calculation");
@@ -148,7 +148,7 @@ Number Interpreter::EvalNumber(const Expr& e, CalcKind k) {
   r.kind = k;
   switch (e.kind) {
     case ExprKind::Literal: case ExprKind::Ref: case ExprKind::RowComponent: {
-      std::optional<Value> tmp;
+      TempValue tmp;
       return ToNumber(Operand(e, tmp), k);
     }
     case ExprKind::Negate: {
@@ -160,7 +160,7 @@ Number Interpreter::EvalNumber(const Expr& e, CalcKind k) {
     }
     case ExprKind::Function: {
       if (e.code == Op::Strlen || e.code == Op::Xstrlen) {
-        std::optional<Value> tmp;
+        TempValue tmp;
         const Value& v = Operand(*e.args[0], tmp);
         long long n = 0;
         if (v.kind() == Kind::String || v.kind() == Kind::XString || v.kind() == Kind::X) {
@@ -295,14 +295,14 @@ long long Interpreter::EvalInt(const Expr& e) {
   if (IsArithmetic(e)) {
     Move(NumberValue(EvalNumber(e, std::max(KindOf(e), CalcKind::I))), v);
   } else {
-    std::optional<Value> tmp;
+    TempValue tmp;
     Move(Operand(e, tmp), v);
   }
   return v.integer;
 }
 
 std::string Interpreter::EvalText(const Expr& e) {
-  std::optional<Value> tmp;
+  TempValue tmp;
   const Value& v = Operand(e, tmp);
   if (v.kind() == Kind::Struct && IsFlatCharLike(v.Ty())) return CharView(v);
   if (IsCharLike(v.kind())) return v.text;
@@ -326,7 +326,7 @@ bool Interpreter::Test(const Cond& c) {
     case CondKind::Not: return !Test(*c.kids[0]);
     case CondKind::IsAssigned: return SlotOf(*c.fieldSymbol).value.p != nullptr;
     case CondKind::IsInitial: {
-      std::optional<Value> tmp;
+      TempValue tmp;
       const Value& v = Operand(*c.args[0], tmp);
       if (v.kind() == Kind::Table) return v.rows.empty();
       Value initial(v.type);
@@ -334,7 +334,7 @@ bool Interpreter::Test(const Cond& c) {
       return CompareValues(v, initial) == 0;
     }
     case CondKind::Between: {
-      std::optional<Value> t0, t1, t2;
+      TempValue t0, t1, t2;
       const Value& a = Operand(*c.args[0], t0);
       const Value& lo = Operand(*c.args[1], t1);
       const Value& hi = Operand(*c.args[2], t2);
@@ -371,7 +371,7 @@ bool Interpreter::Test(const Cond& c) {
   int cmp = 0;
   long long xa = 0, xb = 0;
   if (!IsArithmetic(ea) && !IsArithmetic(eb)) {
-    std::optional<Value> ta, tb;
+    TempValue ta, tb;
     const Value& a = Operand(ea, ta);
     const Value& b = Operand(eb, tb);
     // An integer and an integer or numeric text compare as numbers under

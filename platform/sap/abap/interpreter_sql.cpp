@@ -187,7 +187,7 @@ SqlCondition Interpreter::BuildCondition(const SqlCond& c) {
   out.column = c.column;
   out.op = c.op;
   if (c.value) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     out.value = ToSqlValue(Operand(*c.value, tmp));
   }
   for (const auto& k : c.kids) out.children.push_back(BuildCondition(*k));
@@ -289,7 +289,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   FunctionCall call;
   call.name = s.name;
   for (const auto& [name, expr] : s.exporting) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     call.exporting.emplace_back(name, ToSqlValue(Operand(*expr, tmp)));
   }
   for (const auto& [name, ref] : s.changing) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abap/decimal.h"
@@ -36,6 +38,39 @@ struct Value {
   void Clear();
   // Approximate bytes held, for the run's memory budget.
   size_t Footprint() const;
+};
+
+// Room for a temporary data object that an expression may need: unlike an
+// empty std::optional it costs nothing until a value is put there.
+class TempValue {
+ public:
+  TempValue() {}
+  ~TempValue() { Reset(); }
+  TempValue(const TempValue&) = delete;
+  TempValue& operator=(const TempValue&) = delete;
+
+  template <typename... Args>
+  Value& emplace(Args&&... args) {
+    Reset();
+    Value* v = new (storage_) Value(std::forward<Args>(args)...);
+    full_ = true;
+    return *v;
+  }
+  explicit operator bool() const { return full_; }
+  Value& operator*() { return *Get(); }
+  const Value& operator*() const { return *Get(); }
+  Value* operator->() { return Get(); }
+
+ private:
+  Value* Get() { return std::launder(reinterpret_cast<Value*>(storage_)); }
+  const Value* Get() const { return std::launder(reinterpret_cast<const Value*>(storage_)); }
+  void Reset() {
+    if (full_) Get()->~Value();
+    full_ = false;
+  }
+
+  alignas(Value) unsigned char storage_[sizeof(Value)];
+  bool full_ = false;
 };
 
 // The characters of a flat character-like structure or field, one part
