@@ -72,8 +72,10 @@ TEST(LanguageRules, GenericParametersTakeAnyLengthOfTheirType) {
       "  endform.\n"
       "form lines_of using t type any table. data n type i.\n  describe table t lines n. perform out using n.\n"
       "  endform.\n"
-      "form std_lines using t type standard table. data n type i.\n  n = lines( t ). perform out using n.\n"
-      "  endform.\n";
+      "form std_lines using t type standard table. data n type i.\n"
+      "  n = lines( t ). perform out using n. endform.\n"
+      "form any_lines using t type table. data n type i.\n"
+      "  n = lines( t ). perform out using n. endform.\n";
   ExpectOutputs({
       {"c of ten characters and a literal",
        "data c10(10) value 'abcdefghij'.\n"
@@ -88,8 +90,9 @@ TEST(LanguageRules, GenericParametersTakeAnyLengthOfTheirType) {
       {"tables",
        "data: t type standard table of i, i type i.\n"
        "do 3 times. append sy-index to t. enddo.\n"
-       "perform lines_of using t. perform std_lines using t.\n",
-       forms, "3;3;"},
+       "perform lines_of using t. perform std_lines using t.\n"
+       "perform any_lines using t.\n",
+       forms, "3;3;3;"},
       {"table with header line: its body",
        "data h type i occurs 0 with header line.\n"
        "do 2 times. append sy-index to h. enddo.\n"
@@ -115,6 +118,22 @@ TEST(LanguageRules, StructureLengthCountsAlignmentGaps) {
        "describe field s length l.\nperform out using l.\n", "", "12;"},
       {"characters only: no gaps", "data: begin of s, a(3), n(2) type n, d type d, end of s, l type i.\n"
                                    "describe field s length l.\nperform out using l.\n", "", "13;"},
+  });
+}
+
+// Texts are Latin-1: case rules know its accented letters.
+TEST(LanguageRules, CaseOfLatin1Letters) {
+  ExpectOutputs({
+      {"TRANSLATE",
+       "data: u(12) value 'Gr\xFC\xDF" "e \xE4\xF6', l(12) value 'MA\xDF \xC4\xD6\xDC'.\n"
+       "translate u to upper case. translate l to lower case.\n"
+       "perform out using u. perform out using l.\n",
+       "", "GR\xDC\xDF" "E \xC4\xD6;ma\xDF \xE4\xF6\xFC;"},
+      {"CP and CS ignore case",
+       "data t(20) value 'Schmier\xF6l'.\n"
+       "if t cp '*\xD6L'. perform out using 'cp'. endif.\n"
+       "if t cs 'ER\xD6'. perform out using 'cs'. endif.\n",
+       "", "cp;cs;"},
   });
 }
 

@@ -407,6 +407,20 @@ size_t TrimmedLength(std::string_view s) {
   return n;
 }
 
+char Latin1Upper(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
+  return c;
+}
+
+char Latin1Lower(char c) {
+  auto b = static_cast<unsigned char>(c);
+  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+  if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
+  return c;
+}
+
 size_t LeadingRun(std::string_view s, char c) {
   const std::uint64_t broadcast = 0x0101010101010101ULL * static_cast<unsigned char>(c);
   const char* p = s.data();

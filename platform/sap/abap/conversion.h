@@ -47,6 +47,12 @@ std::string Hex(const std::string& bytes);
 // The text with ASCII letters in upper case.
 std::string UpperCase(std::string text);
 
+// One character of the logon code page (Latin-1) in upper or lower case:
+// accented letters too ("\xE4" and "\xC4"); "\xDF" and "\xFF" have no upper
+// case of their own and stay.
+char Latin1Upper(char c);
+char Latin1Lower(char c);
+
 // Text without trailing blanks, and its length.
 std::string RightTrimmed(const std::string& s);
 size_t TrimmedLength(std::string_view s);

@@ -552,8 +552,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
       const auto& s = static_cast<const TranslateStmt&>(st);
       std::string text = Read(s.target).text;
       for (char& c : text) {
-        c = static_cast<char>(s.toUpper ? std::toupper(static_cast<unsigned char>(c))
-                                        : std::tolower(static_cast<unsigned char>(c)));
+        c = s.toUpper ? Latin1Upper(c) : Latin1Lower(c);
       }
       WriteText(s.target, text);
       return Flow::Normal;

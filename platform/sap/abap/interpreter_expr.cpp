@@ -363,7 +363,11 @@ bool Interpreter::Test(const Cond& c) {
       }
       if (op == Op::Na) result = !result;
     } else {
-      result = UpperCase(a).find(UpperCase(RightTrimmed(b))) != std::string::npos;
+      auto upper = [](std::string t) {
+        for (char& ch : t) ch = Latin1Upper(ch);
+        return t;
+      };
+      result = upper(a).find(upper(RightTrimmed(b))) != std::string::npos;
       if (op == Op::Ns) result = !result;
     }
     return result;

@@ -113,10 +113,6 @@ void AllColumnsInto::Plan(const std::vector<DictField>& cols, Value& target) {
                                              ", " + what);
 }
 
-namespace {
-
-}  // namespace
-
 SqlValue ToSqlValue(const Value& v) {
   switch (v.kind()) {
     case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.text));

@@ -404,8 +404,8 @@ void Parser::ParseIncludeStructure() {
 }
 
 // A parameter type that leaves the length open: TYPE c, n, x or p without
-// LENGTH or DECIMALS, or TYPE ANY TABLE, STANDARD TABLE, INDEX TABLE
-// without a line type. Consumes it and gives the kind the actual parameter
+// LENGTH or DECIMALS, or TYPE TABLE, ANY TABLE, STANDARD TABLE, INDEX
+// TABLE without a line type. Consumes it and gives the kind the actual parameter
 // must have; leaves every other typing to ParseTypeSpec.
 std::optional<Kind> Parser::GenericParameterKind() {
   if (!PeekWord("TYPE") || !Peek(1) || Peek(1)->kind != TokKind::Word) return std::nullopt;
@@ -415,6 +415,10 @@ std::optional<Kind> Parser::GenericParameterKind() {
   if ((w == "C" || w == "N" || w == "X" || w == "P") && ends) {
     pos_ += 2;
     return static_cast<Kind>(w[0]);
+  }
+  if (w == "TABLE" && !(after && after->kind == TokKind::Word && after->text == "OF")) {
+    pos_ += 2;
+    return Kind::Table;
   }
   if ((w == "ANY" || w == "STANDARD" || w == "INDEX") && after && after->kind == TokKind::Word &&
       after->text == "TABLE" && !(Peek(3) && Peek(3)->kind == TokKind::Word && Peek(3)->text == "OF")) {

@@ -32,6 +32,13 @@ size_t DecodeOne(std::string_view text, size_t i, unsigned& codePoint) {
 
 }  // namespace
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::string Utf8ToLatin1(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -75,12 +82,12 @@ std::string Utf8Prefix(std::string_view utf8, size_t characters) {
 }
 
 abap::SqlValue ToLogonCodePage(abap::SqlValue value) {
-  if (value.kind == abap::SqlValue::Kind::Text) value.text = Utf8ToLatin1(value.text);
+  if (value.kind == abap::SqlValue::Kind::Text && !IsAscii(value.text)) value.text = Utf8ToLatin1(value.text);
   return value;
 }
 
 abap::SqlValue FromLogonCodePage(abap::SqlValue value) {
-  if (value.kind == abap::SqlValue::Kind::Text) value.text = Latin1ToUtf8(value.text);
+  if (value.kind == abap::SqlValue::Kind::Text && !IsAscii(value.text)) value.text = Latin1ToUtf8(value.text);
   return value;
 }
 

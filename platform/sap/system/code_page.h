@@ -18,6 +18,9 @@ namespace r3sim {
 std::string Utf8ToLatin1(std::string_view utf8);
 std::string Latin1ToUtf8(std::string_view latin1);
 
+// True when every byte is below 0x80: the same text in both code pages.
+bool IsAscii(std::string_view text);
+
 // The first `characters` characters of a UTF-8 text, never cutting one.
 std::string Utf8Prefix(std::string_view utf8, size_t characters);
 

@@ -53,10 +53,7 @@ class LogonCodePageCursor : public abap::SqlCursor {
   bool Next(std::vector<SqlValue>& row) override {
     if (!inner_->Next(row)) return false;
     for (SqlValue& v : row) {
-      if (v.kind != SqlValue::Kind::Text) continue;
-      // Plain ASCII reads the same in both code pages.
-      bool ascii = std::all_of(v.text.begin(), v.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      if (!ascii) v.text = Utf8ToLatin1(v.text);
+      if (v.kind == SqlValue::Kind::Text && !IsAscii(v.text)) v.text = Utf8ToLatin1(v.text);
     }
     return true;
   }
