@@ -18,12 +18,8 @@ baseline=${R3_BENCH_BASELINE:-ec9e686}
 systems=${R3_BENCH_SYSTEMS:-$root/build/bench-systems}
 mkdir -p "$systems"
 
-build_tree() {  # source folder, build folder
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$2" -j "$jobs" --target "${@:3}" >/dev/null
-}
-
-build_tree . build/bench output_reader_bench abap_output_bench query_program_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 for bench in build/bench/bench/output_reader_bench build/bench/bench/abap_output_bench; do
   echo "== $(basename "$bench")"
   "$bench" --benchmark_min_time=0.5
@@ -50,7 +46,9 @@ if [[ "$baseline" != none ]]; then
   git -C "$root" worktree add --detach "$scratch/tree" "$baseline" >/dev/null 2>&1
   rm -rf "$scratch/tree/bench"
   cp -r "$root/bench" "$scratch/tree/bench"
-  build_tree "$scratch/tree" "$scratch/build" query_program_bench
+  # The baseline predates the bench preset: a plain optimised build.
+  cmake -S "$scratch/tree" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$scratch/build" -j "$jobs" --target query_program_bench >/dev/null
   # shellcheck disable=SC2086
   "$scratch/build/bench/query_program_bench" "$systems" $scales | tee "$old"
 

@@ -43,10 +43,10 @@ R3_EXPORT(SQLFetchDataFileIndexInfo)(R3Unused, r3::DataFileInfo*, r3::IndexList*
   return r3::kNotSupported;
 }
 R3_EXPORT(SQLFreeDataFileIndexInfo)(r3::IndexList**, R3Unused) { return r3::kNotSupported; }
-// Shared body E.
+// Table parameters, not supported, three slots: one body under two names.
 R3_EXPORT(SQLFetchTableParamInfo)(R3Unused, R3Unused, R3Unused) { return r3::kNotSupported; }
 R3_EXPORT(SQLPromptForTableParams)(R3Unused, R3Unused, R3Unused)
-    R3_ALIAS_OF(SQLFetchTableParamInfo, 12);
+    R3_ALIAS_OF(SQLFetchTableParamInfo);
 R3_EXPORT(SQLFreeTableParamInfo)(r3::TableParamInfo**, R3Unused) { return r3::kNotSupported; }
 
 // ---- query/: the query export and its free ------------------------------
