@@ -77,7 +77,7 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
   DataFileHandle& dataFile = *dataFiles[t];
   const ClusterInfo& cluster = *dataFile.cluster;
   const FieldDescription* own = dataFile.rowSet->Descriptions();
-  char line[200];
+  char line[256];
   std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
   lines.Append(line);
   std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);
@@ -189,8 +189,8 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
 // The line that fills position `position` of temptab from field j.
 void WriteAssignment(ProgramLines& lines, const ClusterInfo& cluster, const FieldDescription& field,
                      const FieldInfo& info, int j, int position) {
-  char line[200];
-  char source[120];
+  char line[256];
+  char source[128];
   if (j < cluster.keyCount) {
     std::snprintf(source, sizeof source, "clustkey-%d", j);
   } else if (IsFieldPiece(cluster)) {
@@ -208,6 +208,22 @@ void WriteAssignment(ProgramLines& lines, const ClusterInfo& cluster, const Fiel
 }
 
 }  // namespace
+
+int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                     int tableCount, TableLink* const* links, int linkCount,
+                     SelectionCondition* const* conditions, int conditionCount,
+                     ProgramLines& formLines, int runNow, char* errorText) noexcept {
+  try {
+    WriteClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
+                     conditionCount, formLines, runNow, errorText);
+    return 0;
+  } catch (const QueryRefused& refusal) {
+    CopyRefusal(refusal, errorText);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+}
 
 int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
                             int tableCount, SelectionCondition* const* conditions,
@@ -257,7 +273,7 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
     const FieldDescription* own = dataFile.rowSet->Descriptions();
     const bool keys = keyMode != 0;
     char reference[120];
-    char line[200];
+    char line[256];
     if (runNow == 0) {
       int f = dataFile.linkField;
       if (!InMode(cluster, f, keys)) return 0;

@@ -47,7 +47,7 @@ void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
   ProgramLines declarations;
   ProgramLines assignments;
   int k = 0;
-  char line[160];
+  char line[256];
   char source[64];
   for (int i = 0; i < linkCount; ++i) {
     if (links[i] == nullptr || !LinksInto(*links[i], tableInfos, tableCount, t)) continue;
@@ -86,7 +86,7 @@ int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
   try {
     const DataFileHandle& dataFile = *dataFiles[t];
     const FieldDescription* fields = dataFile.rowSet->Descriptions();
-    char line[160];
+    char line[256];
     if (runNow == 0) {
       std::snprintf(line, sizeof line, "%s = ", fields[dataFile.linkField].name);
       lines.Append(line);

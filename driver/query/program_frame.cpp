@@ -138,7 +138,7 @@ const FieldDescription& Description(const DataFileHandle& dataFile, int j) {
 
 void WriteTableComponent(ProgramLines& lines, const DataFileHandle& dataFile,
                          const DataFileInfo& info, int j, int n) {
-  char line[160];
+  char line[256];
   if (IsLongField(info.fields[j]) && j > 0) {
     std::snprintf(line, sizeof line, "%da like %s-%s,", n, dataFile.name, Description(dataFile, j - 1).name);
     lines.Append(line);
@@ -150,7 +150,7 @@ void WriteTableComponent(ProgramLines& lines, const DataFileHandle& dataFile,
 void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
                            const DataFileInfo& info, int j, int n) {
   const ClusterInfo& cluster = *dataFile.cluster;
-  char line[160];
+  char line[256];
   const FieldDescription& d = Description(dataFile, j);
   if (j < cluster.keyCount) {
     std::snprintf(line, sizeof line, "%d(%d) type %c,", n, static_cast<int>(d.length), d.type);
@@ -181,7 +181,7 @@ void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
 
 void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
                 TableLink* const* links, int linkCount, ProgramLines& lines) {
-  char line[160];
+  char line[256];
   lines.Append("program generated.");
   lines.Append("data: reccount(11) type n value '0'.");
   lines.Append("TABLES: TDDAT, TFDIR.");

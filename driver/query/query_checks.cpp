@@ -49,8 +49,8 @@ void CheckCluster(const DataFileHandle& dataFile, const DataFileInfo& info) {
   }
   if (fieldPiece && !usesRefTable &&
       (static_cast<std::uint32_t>(cluster->keyCount) >= own.DescriptionCount() ||
-       !IsTypeLetter(own.Descriptions()[cluster->keyCount].type) &&
-           own.Descriptions()[cluster->keyCount].type != '$')) {
+       (!IsTypeLetter(own.Descriptions()[cluster->keyCount].type) &&
+        own.Descriptions()[cluster->keyCount].type != '$'))) {
     throw QueryRefused("The data cluster %.40s has no data field.", NameOf(info));
   }
   for (int k = 0; k < cluster->keyCount; ++k) {

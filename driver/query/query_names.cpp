@@ -45,17 +45,4 @@ int FindFieldByName(const FieldInfo* fields, int fieldCount, const char* name) n
   return -1;
 }
 
-bool IsDictionaryName(const char* text) noexcept {
-  if (text == nullptr) return false;
-  std::size_t length = std::strlen(text);
-  if (length == 0 || length > 30) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '/';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 }  // namespace r3

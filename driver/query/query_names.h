@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dictionary/data_file_records.h"
+#include "dictionary/dictionary_name.h"
 
 namespace r3 {
 
@@ -21,9 +22,5 @@ int FindTableOf(DataFileInfo* const* tableInfos, int tableCount, const DataFileI
 // Index of the first FieldInfo whose name equals name without regard to
 // case, or -1.
 int FindFieldByName(const FieldInfo* fields, int fieldCount, const char* name) noexcept;
-
-// True when text can be a dictionary name: 1 to 30 characters of letters,
-// digits, "_" and "/".
-bool IsDictionaryName(const char* text) noexcept;
 
 }  // namespace r3

@@ -103,7 +103,7 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
                     int runNow, char* errorText) {
   DataFileHandle& dataFile = *dataFiles[t];
   QueryState& state = *dataFiles[0]->queryState;
-  char line[160];
+  char line[256];
   std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
   lines.Append(line);
   std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);

@@ -5,6 +5,7 @@ list(APPEND R3_DRIVER_SOURCES
   query/cluster_read_form.cpp
   query/link_conditions.cpp
   query/program_frame.cpp
+  query/query_attachments.cpp
   query/program_lines.cpp
   query/query_checks.cpp
   query/query_export.cpp
@@ -14,5 +15,4 @@ list(APPEND R3_DRIVER_SOURCES
   query/read_forms.cpp
   query/record_placement.cpp
   query/selection_conditions.cpp
-  records/memo_store.cpp
 )
