@@ -56,7 +56,7 @@ void FormatGeneral(double value, LiteralWriter& out) {
     const char* e = std::strchr(scientific, 'e');
     int exponent = e != nullptr ? std::atoi(e + 1) : 0;
     if (exponent >= -1 && exponent <= 14) {
-      std::snprintf(digits, sizeof digits, "%.*f", 15 - (exponent + 1), value);
+      std::snprintf(digits, sizeof digits, "%#.*f", 15 - (exponent + 1), value);
       StripFractionZeros(digits);
     } else {
       char mantissa[64];
