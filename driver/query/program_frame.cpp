@@ -44,6 +44,7 @@ const char* const kAppendData[] = {
     "  statics: index type i value 1.",
     "  data: len(11) type n, buffer(1024), mt,",
     "        width type i, tot type i, idx type i.",
+    "  data: midx type i, room type i, pos type i.",
     "  field-symbols: <f1>, <f2>.",
     "  do.",
     "    assign component sy-index of structure ln to <f1>.",
@@ -54,7 +55,32 @@ const char* const kAppendData[] = {
     "      idx = sy-index - 1.",
     "      assign component idx of structure ln to <f2>.",
     "      if sy-subrc <> 0. exit. endif.",
-    "      perform append_long tables dt using <f1> <f2> changing index.",
+    // The length its length field holds, then the value column by column,
+    // filling each line before it goes on in the next, so that blanks at
+    // its end and at line ends stay.
+    "      width = <f2>.",
+    "      if width > len. width = len. endif.",
+    "      if width < 0. width = 0. endif.",
+    "      len = width.",
+    "      shift len left deleting leading '0'.",
+    "      room = strlen( len ) + 1.",
+    "      pos = index + room.",
+    "      if pos > 1025. append dt. clear dt. index = 1. endif.",
+    "      concatenate dt-text len ':' into dt-text.",
+    "      index = index + room.",
+    "      midx = 0.",
+    "      while width > 0.",
+    "        if index > 1024. append dt. clear dt. index = 1. endif.",
+    "        room = 1025 - index.",
+    "        if room > width. room = width. endif.",
+    "        pos = index - 1.",
+    "        dt-text+pos(room) = <f1>+midx(room).",
+    "        midx = midx + room. width = width - room. index = index + room.",
+    "      endwhile.",
+    "      if index > 1024. append dt. clear dt. index = 1. endif.",
+    "      pos = index - 1.",
+    "      dt-text+pos(1) = ':'.",
+    "      index = index + 1.",
     "      continue.",
     "    else.",
     "      idx = sy-index + 1.",
@@ -83,41 +109,6 @@ const char* const kAppendData[] = {
     "      index = index + width.",
     "    endif.",
     "  enddo.",
-    "endform.",
-};
-
-// A long value: its length field's value as the item length, then the value
-// placed column by column, filling each 1024-character line before it goes
-// on in the next one, so that blanks at its end and at line ends stay.
-const char* const kAppendLong[] = {
-    "form append_long tables dt structure zqdtab1024",
-    "                 using f1 type c f2 changing index type i.",
-    "  data: len(11) type n, width type i, midx type i, room type i,",
-    "        pos type i.",
-    "  width = f2.",
-    "  describe field f1 length room.",
-    "  if width > room. width = room. endif.",
-    "  if width < 0. width = 0. endif.",
-    "  len = width.",
-    "  shift len left deleting leading '0'.",
-    "  room = strlen( len ) + 1.",
-    "  pos = index + room.",
-    "  if pos > 1025. append dt. clear dt. index = 1. endif.",
-    "  concatenate dt-text len ':' into dt-text.",
-    "  index = index + room.",
-    "  midx = 0.",
-    "  while width > 0.",
-    "    if index > 1024. append dt. clear dt. index = 1. endif.",
-    "    room = 1025 - index.",
-    "    if room > width. room = width. endif.",
-    "    pos = index - 1.",
-    "    dt-text+pos(room) = f1+midx(room).",
-    "    midx = midx + room. width = width - room. index = index + room.",
-    "  endwhile.",
-    "  if index > 1024. append dt. clear dt. index = 1. endif.",
-    "  pos = index - 1.",
-    "  dt-text+pos(1) = ':'.",
-    "  index = index + 1.",
     "endform.",
 };
 
@@ -224,7 +215,6 @@ void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfo
   AppendAll(lines, kGetdataEnd);
   AppendAll(lines, kProcessStruct);
   AppendAll(lines, kAppendData);
-  AppendAll(lines, kAppendLong);
 }
 
 }  // namespace

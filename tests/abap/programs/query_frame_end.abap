@@ -19,6 +19,7 @@ form append_data tables dt structure zqdtab1024 using ln.
   statics: index type i value 1.
   data: len(11) type n, buffer(1024), mt,
         width type i, tot type i, idx type i.
+  data: midx type i, room type i, pos type i.
   field-symbols: <f1>, <f2>.
   do.
     assign component sy-index of structure ln to <f1>.
@@ -29,10 +30,30 @@ form append_data tables dt structure zqdtab1024 using ln.
       idx = sy-index - 1.
       assign component idx of structure ln to <f2>.
       if sy-subrc <> 0. exit. endif.
-      len = <f2> - 1.
+      width = <f2>.
+      if width > len. width = len. endif.
+      if width < 0. width = 0. endif.
+      len = width.
       shift len left deleting leading '0'.
-      width = len + 2 + strlen( len ).
-      if width <= 1024. buffer = <f1>. endif.
+      room = strlen( len ) + 1.
+      pos = index + room.
+      if pos > 1025. append dt. clear dt. index = 1. endif.
+      concatenate dt-text len ':' into dt-text.
+      index = index + room.
+      midx = 0.
+      while width > 0.
+        if index > 1024. append dt. clear dt. index = 1. endif.
+        room = 1025 - index.
+        if room > width. room = width. endif.
+        pos = index - 1.
+        dt-text+pos(room) = <f1>+midx(room).
+        midx = midx + room. width = width - room. index = index + room.
+      endwhile.
+      if index > 1024. append dt. clear dt. index = 1. endif.
+      pos = index - 1.
+      dt-text+pos(1) = ':'.
+      index = index + 1.
+      continue.
     else.
       idx = sy-index + 1.
       assign component idx of structure ln to <f2>.
@@ -41,14 +62,10 @@ form append_data tables dt structure zqdtab1024 using ln.
         if width > 255. continue. endif.
       endif.
       buffer = <f1>.
-      if mt = 'I' or mt = 'P' or mt = 'F'.
+      if mt = 'I' or mt = 'P' or mt = 'F' or mt = 's' or mt = 'b'.
         shift buffer left deleting leading space.
         len = strlen( buffer ).
-      elseif mt = 's' or mt = 'b'.
-        len = <f1> - 1. buffer = len.
-        shift buffer left deleting leading '0'.
-        len = strlen( buffer ).
-      elseif mt = 'C' or mt = 'X'.
+      else.
         len = strlen( buffer ).
       endif.
       shift len left deleting leading '0'.
@@ -60,23 +77,8 @@ form append_data tables dt structure zqdtab1024 using ln.
       index = index + width.
     else.
       append dt. clear dt. index = 1.
-      if width <= 1024.
-        concatenate len ':' buffer ':' into dt-text.
-        index = index + width.
-      else.
-        data: midx type i. midx = 1023 - strlen( len ).
-        buffer = <f1>(midx).
-        concatenate len ':' buffer into dt-text.
-        append dt. clear dt.
-        width = width - midx.
-        while width > 1024.
-          dt-text = <f1>+midx(1024).
-          width = width - 1024. midx = midx + 1024.
-        endwhile.
-        index = width + 1.
-        buffer = <f1>+midx.
-        concatenate buffer ':' into dt-text.
-      endif.
+      concatenate len ':' buffer ':' into dt-text.
+      index = index + width.
     endif.
   enddo.
 endform.
