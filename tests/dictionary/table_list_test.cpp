@@ -145,7 +145,7 @@ TEST_F(TableListTest, FilterTooLongForItsLineIsRefusedBeforeSending) {
   RfcTestReset();
   const Listing listing = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%%");  // 24
   EXPECT_EQ(listing.result, 1);
-  EXPECT_EQ(listing.errorText.rfind("R/3 error:\nValue too long for a program line\n", 0), 0u)
+  EXPECT_EQ(listing.errorText.rfind("R/3 error:\nProgram line too long\n", 0), 0u)
       << listing.errorText;
   EXPECT_EQ(ProgramsSent(), 0u);
   LogOff(connection);
