@@ -161,6 +161,26 @@ TEST_F(TableListTest, FailedClusterListHandsOutNothing) {
   LogOff(connection);
 }
 
+TEST_F(TableListTest, EachFailedAllocationHandsOutNothing) {
+  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  ASSERT_NE(connection, nullptr);
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    const long before = r3::heap_testing::LiveBlocks();
+    r3::heap_testing::FailAllocation(n);
+    const Listing listing = List(connection, 1, 1);
+    const bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    if (!fired) {
+      EXPECT_EQ(listing.result, 0);
+      break;
+    }
+    EXPECT_EQ(listing.result, 2);
+    EXPECT_EQ(r3::heap_testing::LiveBlocks(), before);
+  }
+  LogOff(connection);
+}
+
 // ---- dialog 101 -----------------------------------------------------------
 
 win32_testing::Step ExpectChecks(UINT transparent, UINT views, UINT pool, UINT cluster, UINT dataClusters,
