@@ -5,8 +5,9 @@
 #     program the stand-in system receives);
 #  2. abaplint over every recorded program, against the demo system's
 #     dictionary;
-#  3. bounded fuzzing runs of the program output reader and the ABAP runtime;
-#  4. the 32-bit Windows DLL: its export table and the Windows test program
+#  3. the concurrency tests under ThreadSanitizer, with no suppressions;
+#  4. bounded fuzzing runs of the program output reader and the ABAP runtime;
+#  5. the 32-bit Windows DLL: its export table and the Windows test program
 #     under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,11 @@ trap 'rm -rf "$scratch"' EXIT
 ./scripts/check-abaplint.sh "$trace" "$scratch/dictionary" > "$scratch/abaplint.log" 2>&1 || {
   cat "$scratch/abaplint.log"; exit 1; }
 echo "abaplint: $(find "$trace" -name '*.abap' | wc -l) programs checked, no findings"
+
+echo "== concurrency tests under ThreadSanitizer"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
 
 echo "== fuzzing the output reader"
 ./scripts/fuzz-reader.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz.log" 2>&1 || {

@@ -1,6 +1,7 @@
 // LogOn and LogOff.
 #include "connection/logon.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "connection/connection_registry.h"
@@ -21,6 +22,14 @@ void CopyRecordText(char (&dest)[N], const char* field, std::size_t width) {
   dest[length] = '\0';
 }
 
+constexpr const char* kNoMemoryText = "Not enough memory for the logon.";
+
+void WriteError(char* errorText, const char* message) {
+  if (errorText != nullptr) {
+    std::snprintf(errorText, 255, "R/3 error:\nUnable to logon to SAP server\n%s", message);
+  }
+}
+
 template <std::size_t N>
 void WriteRecordText(char (&field)[N], const char* text) {
   std::size_t length = strnlen(text, N - 1);
@@ -28,35 +37,41 @@ void WriteRecordText(char (&field)[N], const char* text) {
   field[length] = '\0';
 }
 
-// Puts the values used into the record and, when the dialog changed the
-// password, the new one into the caller's buffer: never more than a typed
-// password and its NUL, since the buffer's size is unknown.
-void WriteBack(ServerLogonRecord& record, const SapConnection& connection, char* password) {
+// The texts a successful logon writes back into the logon record and keeps
+// in its registry entry.
+struct UsedTexts {
   char options[kOptionTextLimit + 1];
-  BuildOptionText(connection.logon, options, sizeof options);
-  WriteRecordText(record.options, options);
-  if (connection.logon.hostName[0] != '\0') WriteRecordText(record.serverName, connection.logon.hostName);
-  WriteRecordText(record.serverKind, "SAP R/3");
-  WriteRecordText(record.userId, connection.logon.userId);
-  record.word1022 = 0;
-  record.word1024 = 0;
-  const char* used = connection.logon.password == nullptr ? "" : connection.logon.password;
-  if (password != nullptr && std::strcmp(password, used) != 0) {
-    std::size_t length = strnlen(used, kDialogPasswordLimit);
-    std::memcpy(password, used, length);
-    password[length] = '\0';
+  const char* serverName;
+  bool hostNameUsed;  // the server name is the host name of the logon
+  const char* userId;
+  const char* password;
+};
+
+UsedTexts TextsUsed(const ServerLogonRecord& record, const SapConnection& connection,
+                    char (&serverName)[sizeof record.serverName + 1]) {
+  UsedTexts used;
+  BuildOptionText(connection.logon, used.options, sizeof used.options);
+  used.hostNameUsed = connection.logon.hostName[0] != '\0';
+  if (used.hostNameUsed) {
+    used.serverName = connection.logon.hostName;
+  } else {
+    CopyRecordText(serverName, record.serverName, sizeof record.serverName);
+    used.serverName = serverName;
   }
+  used.userId = connection.logon.userId;
+  used.password = connection.logon.password == nullptr ? "" : connection.logon.password;
+  return used;
 }
 
 // Adds the connection's entry in front of the registry; false when the heap
 // refuses.
-bool Register(const ServerLogonRecord& record, SapConnection& connection) {
+bool Register(const UsedTexts& used, SapConnection& connection) {
   RegistryEntry entry;
   SecretWipeGuard wipe(entry.password, sizeof entry.password);
-  RegistryEntry::SetText(entry.serverName, {record.serverName, strnlen(record.serverName, sizeof record.serverName)});
-  RegistryEntry::SetText(entry.options, {record.options, strnlen(record.options, sizeof record.options)});
-  RegistryEntry::SetText(entry.userId, {record.userId, strnlen(record.userId, sizeof record.userId)});
-  if (connection.logon.password != nullptr) RegistryEntry::SetText(entry.password, connection.logon.password);
+  RegistryEntry::SetText(entry.serverName, used.serverName);
+  RegistryEntry::SetText(entry.options, used.options);
+  RegistryEntry::SetText(entry.userId, used.userId);
+  RegistryEntry::SetText(entry.password, used.password);
   entry.tag = 0;
   entry.rfcHandle = connection.rfcHandle;
   entry.owner = &connection;
@@ -65,6 +80,24 @@ bool Register(const ServerLogonRecord& record, SapConnection& connection) {
     return Registry().InsertFront(entry);
   } catch (...) {
     return false;
+  }
+}
+
+// Puts the values used into the record and, when the dialog changed the
+// password, the new one into the caller's buffer: never more than a typed
+// password and its NUL, since the buffer's size is unknown, and nothing when
+// the password is the caller's own, which may be longer than that.
+void WriteBack(ServerLogonRecord& record, const UsedTexts& used, char* password) {
+  WriteRecordText(record.options, used.options);
+  if (used.hostNameUsed) WriteRecordText(record.serverName, used.serverName);
+  WriteRecordText(record.serverKind, "SAP R/3");
+  WriteRecordText(record.userId, used.userId);
+  record.word1022 = 0;
+  record.word1024 = 0;
+  if (password != nullptr && std::strcmp(password, used.password) != 0) {
+    std::size_t length = strnlen(used.password, kDialogPasswordLimit);
+    std::memcpy(password, used.password, length);
+    password[length] = '\0';
   }
 }
 
@@ -82,7 +115,10 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
   }
 
   SapConnection* made = NewSapConnection();
-  if (made == nullptr) return kOutOfMemory;
+  if (made == nullptr) {
+    WriteError(errorText, kNoMemoryText);
+    return kOutOfMemory;
+  }
   made->silent = noDialog;
   CopyRecordText(made->logon.hostName, record->serverName, sizeof record->serverName);
   CopyRecordText(made->logon.userId, record->userId, sizeof record->userId);
@@ -90,24 +126,32 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
   CopyRecordText(optionText, record->options, sizeof record->options);
   ParseLogonOptions(optionText, made->logon);
   if (!SetLogonPassword(made->logon, password)) {
+    WriteError(errorText, kNoMemoryText);
     DeleteSapConnection(made);
     return kOutOfMemory;
   }
 
   int cancelled = 0;
-  made->rfcHandle = OpenRfcConnection(made->logon, errorText, promptMode == 0 ? 1 : 0, &cancelled);
+  bool outOfMemory = false;
+  made->rfcHandle = OpenRfcConnection(made->logon, errorText, promptMode == 0 ? 1 : 0,
+                                      &cancelled, &outOfMemory);
   if (cancelled != 0 || made->rfcHandle == RFC_HANDLE_NULL) {
     if (made->rfcHandle != RFC_HANDLE_NULL) CloseRfcConnection(made->rfcHandle);
     DeleteSapConnection(made);
-    return cancelled != 0 ? kCancelled : kLogonFailed;
+    if (cancelled != 0) return kCancelled;
+    return outOfMemory ? kOutOfMemory : kLogonFailed;
   }
 
-  WriteBack(*record, *made, password);
-  if (!Register(*record, *made)) {
+  // The caller's record and password change only once the logon stands.
+  char serverName[sizeof record->serverName + 1];
+  UsedTexts used = TextsUsed(*record, *made, serverName);
+  if (!Register(used, *made)) {
+    WriteError(errorText, kNoMemoryText);
     CloseRfcConnection(made->rfcHandle);
     DeleteSapConnection(made);
     return kOutOfMemory;
   }
+  WriteBack(*record, used, password);
   *connection = made;
   return kOk;
 }
@@ -116,9 +160,11 @@ std::int32_t LogOff(SapConnection* connection) noexcept {
   if (connection == nullptr) return kOk;
   try {
     DriverLockGuard lock;
-    Registry().RemoveByOwner(connection);
+    // A handle without an entry is no connection of ours (or one already
+    // logged off): it is not touched.
+    if (!Registry().RemoveByOwner(connection)) return kOk;
   } catch (...) {
-    // No registry means no entry to remove.
+    return kOk;
   }
   if (connection->rfcHandle != RFC_HANDLE_NULL) CloseRfcConnection(connection->rfcHandle);
   DeleteSapConnection(connection);

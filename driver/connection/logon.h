@@ -12,14 +12,16 @@ namespace r3 {
 // password (may be null), showing the logon dialog unless the prompt mode
 // says not to. On result 0 *connection holds the new connection, record
 // holds the values used, and the connection is in the registry; otherwise
-// *connection is null and nothing stays allocated. noDialog is the 16-bit
-// flag; options may be null. Result 0, 2, 6, 7 or 12.
+// *connection is null, nothing stays allocated and neither record nor
+// password was changed. noDialog is the 16-bit flag; options may be null.
+// Result 0, 2 (out of memory), 6, 7 or 12.
 std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
                    std::int16_t noDialog, const ExtendableLogonOptions* options,
                    char* errorText) noexcept;
 
 // Removes the connection's registry entry, closes its link and frees it. A
-// null connection changes nothing. Result 0.
+// null connection, or one that is not in the registry (never logged on, or
+// logged off already), changes nothing. Result 0.
 std::int32_t LogOff(SapConnection* connection) noexcept;
 
 }  // namespace r3

@@ -55,8 +55,8 @@ int FieldOfControl(int controlId) {
   return -1;
 }
 
-bool Accepts(const FieldRule& rule, const char* text, int length) {
-  if (length > rule.typedLimit) return false;
+bool Accepts(const FieldRule& rule, const char* text, int length, int limit) {
+  if (length > limit) return false;
   if (rule.digitsOnly) {
     for (int i = 0; i < length; ++i) {
       if (text[i] < '0' || text[i] > '9') return false;
@@ -92,10 +92,14 @@ void CheckEdit(LogonDialogState& state, int field) {
   int length = GetWindowTextLengthA(state.edits[field]);
   char text[kHostNameLimit + 2] = {};
   SecretWipeGuard wipe(text, sizeof text);
-  bool accepted = length >= 0 && length <= rule.typedLimit;
+  // A given text may be longer than can be typed (a caller's password):
+  // shortening it is always allowed, only growing past the limit is not.
+  int current = static_cast<int>(std::strlen(state.texts[field]));
+  int limit = current > rule.typedLimit ? current : rule.typedLimit;
+  bool accepted = length >= 0 && length <= limit;
   if (accepted) {
     GetWindowTextA(state.edits[field], text, sizeof text);
-    accepted = Accepts(rule, text, static_cast<int>(std::strlen(text)));
+    accepted = Accepts(rule, text, static_cast<int>(std::strlen(text)), limit);
   }
   if (accepted) {
     CopyField(state.texts[field], text, rule.storedLimit);

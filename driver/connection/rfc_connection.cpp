@@ -18,7 +18,8 @@ namespace r3 {
 namespace {
 
 // What RfcOpen reads: one block per process, filled anew before every open.
-// Its password field is wiped as soon as RfcOpen returns.
+// Its password field is wiped as soon as RfcOpen returns. Filling, opening
+// and wiping happen under RfcOptionBlockGuard.
 struct RfcOptionBlock {
   RFC_OPTIONS options;
   RFC_CONNOPT_R3 connection;
@@ -103,7 +104,7 @@ void WriteError(char* errorText, const char* message) {
   }
 }
 
-enum class Attempt { Open, Failed, Refused };
+enum class Attempt { Open, Failed, OutOfMemory };
 
 // One attempt with the values in `values`: open, store what was used, check.
 Attempt TryOpen(LogonParameters& logon, LogonValues& values, char* errorText, RFC_HANDLE& handle) {
@@ -115,12 +116,15 @@ Attempt TryOpen(LogonParameters& logon, LogonValues& values, char* errorText, RF
     newPassword = HeapCopyText(values.password);
     if (newPassword == nullptr) {
       WriteError(errorText, "Not enough memory for the logon.");
-      return Attempt::Refused;
+      return Attempt::OutOfMemory;
     }
   }
-  FillOptionBlock(values, logon.rfcMode);
-  handle = RfcOpen(&optionBlock.options);
-  WipeSecret(optionBlock.password, sizeof optionBlock.password);
+  {
+    RfcOptionBlockGuard blockLock;
+    FillOptionBlock(values, logon.rfcMode);
+    handle = RfcOpen(&optionBlock.options);
+    WipeSecret(optionBlock.password, sizeof optionBlock.password);
+  }
   StoreValues(logon, values, newPassword, passwordChanged);
 
   int rc = RFC_SYS_EXCEPTION;
@@ -140,23 +144,32 @@ Attempt TryOpen(LogonParameters& logon, LogonValues& values, char* errorText, RF
 }  // namespace
 
 RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDialog,
-                             int* cancelled) noexcept {
+                             int* cancelled, bool* outOfMemory) noexcept {
   int cancelFlag = 0;
   if (cancelled == nullptr) cancelled = &cancelFlag;
   char ownText[255];
   if (errorText == nullptr) errorText = ownText;
   *cancelled = 0;
-  if (logon.password != nullptr && std::strlen(logon.password) > kRfcPasswordLimit) {
-    char message[80];
-    std::snprintf(message, sizeof message, "The password is longer than %d characters.",
-                  kRfcPasswordLimit);
-    WriteError(errorText, message);
-    return RFC_HANDLE_NULL;
-  }
+  if (outOfMemory != nullptr) *outOfMemory = false;
+  // A password the option block cannot hold is never cut: without dialog the
+  // logon fails; with one it fails like a wrong password, and the dialog
+  // offers an empty password field for a shorter one.
+  bool passwordTooLong =
+      logon.password != nullptr && std::strlen(logon.password) > kRfcPasswordLimit;
   for (;;) {
     LogonValues values;
     SecretWipeGuard wipe(&values, sizeof values);
     TakeValues(logon, values);
+    if (passwordTooLong) {
+      char message[80];
+      std::snprintf(message, sizeof message, "The password is longer than %d characters.",
+                    kRfcPasswordLimit);
+      WriteError(errorText, message);
+      if (noDialog != 0) return RFC_HANDLE_NULL;
+      MessageBoxA(nullptr, errorText, "Logon error", MB_ICONEXCLAMATION | MB_OK);
+      values.password[0] = '\0';
+      passwordTooLong = false;
+    }
     if (noDialog == 0 &&
         RunLogonDialog(DriverModule(), values.destination, values.hostName, values.systemNumber,
                        values.client, values.userId, values.password, values.language,
@@ -167,7 +180,11 @@ RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDial
     RFC_HANDLE handle = RFC_HANDLE_NULL;
     Attempt attempt = TryOpen(logon, values, errorText, handle);
     if (attempt == Attempt::Open) return handle;
-    if (attempt == Attempt::Refused || noDialog != 0) return RFC_HANDLE_NULL;
+    if (attempt == Attempt::OutOfMemory) {
+      if (outOfMemory != nullptr) *outOfMemory = true;
+      return RFC_HANDLE_NULL;
+    }
+    if (noDialog != 0) return RFC_HANDLE_NULL;
     MessageBoxA(nullptr, errorText, "Logon error", MB_ICONEXCLAMATION | MB_OK);
   }
 }

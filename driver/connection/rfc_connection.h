@@ -14,10 +14,14 @@ namespace r3 {
 // the values first, and a failed attempt shows its error in a message box and
 // offers the dialog again. The values used are written back into logon (trace
 // becomes 0). Returns the handle, or 0 with errorText (255 bytes) saying why;
-// *cancelled (may be null) is 1 when the user cancelled the dialog, else 0.
-// A password longer than the RFC option block's field is refused, never cut.
+// *cancelled (may be null) is 1 when the user cancelled the dialog, else 0;
+// *outOfMemory (may be null) is true when the heap refused the copy of a
+// changed password, which ends the attempt without another dialog. A
+// password longer than the RFC option block's field is never cut: without
+// dialog it is refused, with one the dialog offers an empty password field.
+// Logons on several threads may run at once: the option block has a lock.
 RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDialog,
-                             int* cancelled) noexcept;
+                             int* cancelled, bool* outOfMemory = nullptr) noexcept;
 
 // Closes a link; returns 1.
 int CloseRfcConnection(RFC_HANDLE handle) noexcept;

@@ -18,6 +18,16 @@ void DeleteSapConnection(SapConnection* connection) noexcept {
   delete connection;
 }
 
+bool IsLoggedOn(const SapConnection* connection) noexcept {
+  if (connection == nullptr) return false;
+  try {
+    DriverLockGuard lock;
+    return Registry().FindByOwner(connection) != nullptr;
+  } catch (...) {
+    return false;  // no registry, so no connection
+  }
+}
+
 void ReplaceRfcHandle(SapConnection& connection, RFC_HANDLE handle) noexcept {
   connection.rfcHandle = handle;
   try {

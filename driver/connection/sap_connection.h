@@ -24,6 +24,11 @@ SapConnection* NewSapConnection() noexcept;
 // close the link.
 void DeleteSapConnection(SapConnection* connection) noexcept;
 
+// True when connection is a live connection: one that is in the registry,
+// logged on and not yet logged off. A handle the report engine passes may be
+// anything; only a live one may be used.
+bool IsLoggedOn(const SapConnection* connection) noexcept;
+
 // Gives the connection a new link handle (0 for none) and keeps its registry
 // entry in step, so that log-off finds it and the connect information hands
 // out the live handle.

@@ -207,10 +207,7 @@ int ListClusterFields(SapConnection& connection, const char* name, FieldDescript
       reader.ReadValue(cluster.pieceClass, sizeof cluster.pieceClass - 1);
       reader.ReadValue(cluster.refTable, sizeof cluster.refTable - 1);
       reader.ReadValue(cluster.refField, sizeof cluster.refField - 1);
-      const std::int32_t keys = ReadNumber(reader, 16);
-      // The read forms take the first keyCount fields as the keys: never
-      // more than there are.
-      cluster.keyCount = keys < 0 ? 0 : keys > count ? count : keys;
+      cluster.keyCount = KeyCountWithin(ReadNumber(reader, 16), count);
       for (std::int32_t i = 0; i < count; ++i) ReadFieldRecord(reader, array[i]);
       *fields = array;
       *fieldCount = count;

@@ -18,6 +18,11 @@ std::int32_t FieldRecordCount(int values, int headerValues) noexcept {
   return (values - headerValues) / kValuesPerField;
 }
 
+std::int32_t KeyCountWithin(std::int32_t reported, std::int32_t fieldCount) noexcept {
+  if (reported < 0) return 0;
+  return reported > fieldCount ? fieldCount : reported;
+}
+
 bool AllocateFieldDescriptions(std::int32_t count, FieldDescription** fields) noexcept {
   *fields = nullptr;
   if (count <= 0) return true;

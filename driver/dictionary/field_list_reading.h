@@ -16,6 +16,10 @@ inline constexpr int kValuesPerField = 5;
 // of values items; never negative.
 std::int32_t FieldRecordCount(int values, int headerValues) noexcept;
 
+// The number of cluster keys the server reported, kept within the fields
+// there are: the read forms take the first keyCount fields as the keys.
+std::int32_t KeyCountWithin(std::int32_t reported, std::int32_t fieldCount) noexcept;
+
 // Allocates count zeroed descriptions (null for 0); false when the heap
 // refuses.
 bool AllocateFieldDescriptions(std::int32_t count, FieldDescription** fields) noexcept;

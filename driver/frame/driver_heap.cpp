@@ -13,6 +13,7 @@ std::atomic<long> liveBlocks{0};
 std::atomic<long> failCountdown{0};
 std::atomic<bool> failPersistent{false};
 std::atomic<bool> faultFired{false};
+std::atomic<heap_testing::ReleaseWatcher> releaseWatcher{nullptr};
 
 // True when this allocation is the one a test asked to fail.
 bool ShouldFail() noexcept {
@@ -44,6 +45,7 @@ void* HeapAllocateZeroed(std::size_t size) noexcept {
 
 void HeapRelease(void* block) noexcept {
   if (block == nullptr) return;
+  if (heap_testing::ReleaseWatcher watcher = releaseWatcher.load()) watcher(block);
   --liveBlocks;
   std::free(block);
 }
@@ -83,6 +85,8 @@ void FailAllocation(long n, bool persistent) noexcept {
 bool FaultFired() noexcept { return faultFired; }
 
 long LiveBlocks() noexcept { return liveBlocks; }
+
+void WatchReleases(ReleaseWatcher watcher) noexcept { releaseWatcher = watcher; }
 
 }  // namespace heap_testing
 }  // namespace r3

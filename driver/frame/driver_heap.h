@@ -95,6 +95,10 @@ void FailAllocation(long n, bool persistent = false) noexcept;
 bool FaultFired() noexcept;
 // Number of blocks allocated and not yet released.
 long LiveBlocks() noexcept;
+// Calls watcher with every block just before it is released (null: none),
+// so that tests can see what a released block still holds.
+using ReleaseWatcher = void (*)(const void* block);
+void WatchReleases(ReleaseWatcher watcher) noexcept;
 }  // namespace heap_testing
 
 }  // namespace r3

@@ -14,6 +14,7 @@ namespace {
 
 HINSTANCE driverModule = nullptr;
 CRITICAL_SECTION driverLock;
+CRITICAL_SECTION rfcOptionBlockLock;
 
 }  // namespace
 
@@ -24,9 +25,11 @@ BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept {
     case DLL_PROCESS_ATTACH:
       driverModule = module;
       InitializeCriticalSection(&driverLock);
+      InitializeCriticalSection(&rfcOptionBlockLock);
       Registry().Clear();
       break;
     case DLL_PROCESS_DETACH:
+      DeleteCriticalSection(&rfcOptionBlockLock);
       DeleteCriticalSection(&driverLock);
       break;
     default:
@@ -38,6 +41,10 @@ BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept {
 DriverLockGuard::DriverLockGuard() noexcept { EnterCriticalSection(&driverLock); }
 
 DriverLockGuard::~DriverLockGuard() { LeaveCriticalSection(&driverLock); }
+
+RfcOptionBlockGuard::RfcOptionBlockGuard() noexcept { EnterCriticalSection(&rfcOptionBlockLock); }
+
+RfcOptionBlockGuard::~RfcOptionBlockGuard() { LeaveCriticalSection(&rfcOptionBlockLock); }
 
 }  // namespace r3
 

@@ -12,9 +12,9 @@ namespace r3 {
 HINSTANCE DriverModule() noexcept;
 
 // The entry point's work for one loader reason: process attach remembers the
-// module, creates the driver lock and empties the connection registry; process
-// detach deletes the lock (no RFC link is closed); thread attach and detach do
-// nothing. Always TRUE.
+// module, creates the two locks and empties the connection registry; process
+// detach deletes the locks (no RFC link is closed); thread attach and detach
+// do nothing. Always TRUE.
 BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept;
 
 // Holds the driver lock for its lifetime. The lock guards the connection
@@ -25,6 +25,18 @@ class DriverLockGuard {
   ~DriverLockGuard();
   DriverLockGuard(const DriverLockGuard&) = delete;
   DriverLockGuard& operator=(const DriverLockGuard&) = delete;
+};
+
+// Holds the lock of the process-wide RFC option block for its lifetime: from
+// filling the block through RfcOpen to wiping its password, so that logons on
+// several threads do not write the block at once. A lock of its own, since
+// the driver lock is never held during an RFC call.
+class RfcOptionBlockGuard {
+ public:
+  RfcOptionBlockGuard() noexcept;
+  ~RfcOptionBlockGuard();
+  RfcOptionBlockGuard(const RfcOptionBlockGuard&) = delete;
+  RfcOptionBlockGuard& operator=(const RfcOptionBlockGuard&) = delete;
 };
 
 }  // namespace r3

@@ -21,6 +21,10 @@ const char* JoinOperator(std::uint16_t joinType) noexcept {
   }
 }
 
+bool IsClientPair(const TableLink& link, int p, const DataFileHandle* target) noexcept {
+  return target->hasClient != 0 && link.toFields[p] == 0;
+}
+
 bool LinksInto(const TableLink& link, DataFileInfo* const* tableInfos, int tableCount, int t) noexcept {
   return FindTableOf(tableInfos, tableCount, link.to) == t;
 }
@@ -52,6 +56,7 @@ void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
   for (int i = 0; i < linkCount; ++i) {
     if (links[i] == nullptr || !LinksInto(*links[i], tableInfos, tableCount, t)) continue;
     for (int p = 0; p < links[i]->pairCount; ++p) {
+      if (IsClientPair(*links[i], p, dataFiles[t])) continue;
       SourceReference(*links[i], p, dataFiles, tableInfos, tableCount, source, sizeof source);
       std::snprintf(line, sizeof line, "%d like %s,", k, source);
       declarations.Append(line);
@@ -100,7 +105,7 @@ int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
       if (link == nullptr || !link_writer::LinksInto(*link, tableInfos, tableCount, t)) continue;
       const char* op = link_writer::JoinOperator(link->joinType);
       for (int p = 0; p < link->pairCount; ++p) {
-        if (dataFile.hasClient != 0 && link->toFields[p] == 0) continue;
+        if (link_writer::IsClientPair(*link, p, &dataFile)) continue;
         if (!first) lines.Append("AND");
         link_writer::SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
         std::snprintf(line, sizeof line, "%s %s %s", fields[link->toFields[p]].name, op, source);

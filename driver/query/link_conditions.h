@@ -28,6 +28,10 @@ namespace link_writer {
 // The comparison operator of a join type, written from the target's side.
 const char* JoinOperator(std::uint16_t joinType) noexcept;
 
+// True when pair p of the link is on the client field of a target table
+// with a client: it ties nothing, the program reads the logon client only.
+bool IsClientPair(const TableLink& link, int p, const DataFileHandle* target) noexcept;
+
 // True when link points into data file t.
 bool LinksInto(const TableLink& link, DataFileInfo* const* tableInfos, int tableCount, int t) noexcept;
 

@@ -5,6 +5,7 @@
 #include "dictionary/cluster_info.h"
 #include "dictionary/column_spec.h"
 #include "dictionary/index_records.h"
+#include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
 #include "query/query_refusal.h"
@@ -124,6 +125,7 @@ void CheckLink(const TableLink* link, DataFileHandle* const* dataFiles, DataFile
       throw QueryRefused("A link from %.40s to %.40s names a field that the table does not have.",
                          NameOf(from), NameOf(to));
     }
+    if (link_writer::IsClientPair(*link, p, dataFiles[t])) continue;
     if (!Delivered(from.fields[link->fromFields[p]])) {
       throw QueryRefused("The link field %.40s of %.40s is not among the fields of the report.",
                          from.fields[link->fromFields[p]].name, NameOf(from));

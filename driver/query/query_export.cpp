@@ -92,12 +92,12 @@ int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
     return kFailed;
   }
   if (conditionCount > 0 && conditions == nullptr) conditionCount = 0;
-  if (runNow != 0 && connection == nullptr) return kInvalidArgument;
   if (IsSingleClusterDataField(dataFiles, tableInfos, tableCount, runNow)) {
     // Nothing is built; the data file must not deliver a former query's rows.
     DetachAll(dataFiles, tableCount);
     return kOk;
   }
+  if (runNow != 0 && connection == nullptr) return kInvalidArgument;
   ProgramLines mainLines;
   ProgramLines formLines;
   ProgramLines thirdLines;  // query generation leaves it empty
@@ -155,11 +155,17 @@ int FillQueryText(SqlTextRecord& sqlText) noexcept {
 }
 
 void FreeQueryText(SqlTextRecord& sqlText) noexcept {
-  for (char** text : {&sqlText.text0, &sqlText.text4, &sqlText.text10, &sqlText.text14,
-                      &sqlText.text18, &sqlText.text22, &sqlText.text26, &sqlText.text30}) {
-    HeapRelease(*text);
-    *text = nullptr;
-  }
+  // The record is packed: its members are used by name, never by address.
+  HeapRelease(sqlText.text0);
+  HeapRelease(sqlText.text4);
+  HeapRelease(sqlText.text10);
+  HeapRelease(sqlText.text14);
+  HeapRelease(sqlText.text18);
+  HeapRelease(sqlText.text22);
+  HeapRelease(sqlText.text26);
+  HeapRelease(sqlText.text30);
+  sqlText.text0 = sqlText.text4 = sqlText.text10 = sqlText.text14 = nullptr;
+  sqlText.text18 = sqlText.text22 = sqlText.text26 = sqlText.text30 = nullptr;
 }
 
 }  // namespace r3

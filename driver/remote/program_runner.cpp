@@ -113,6 +113,7 @@ int CallFetchModule(RFC_HANDLE handle, ITAB_H outputTable, ITAB_H sourceTable,
 
 int RunDictionaryProgram(SapConnection& connection, const char* partA, const char* partB,
                          const char* partC, ITAB_H* outputTable, char* errorText) noexcept {
+  if (!IsLoggedOn(&connection)) return kLogonFailed;
   if (partA == nullptr) partA = "";
   if (partB == nullptr) partB = "";
   if (partC == nullptr) partC = "";
@@ -143,6 +144,7 @@ int RunDictionaryProgram(SapConnection& connection, const char* partA, const cha
 int RunQueryProgram(SapConnection& connection, const SourceLineList& listA,
                     const SourceLineList& listB, const SourceLineList& listC,
                     ITAB_H* outputTable, char* errorText) noexcept {
+  if (!IsLoggedOn(&connection)) return kLogonFailed;
   if (!PrepareOutputTable(outputTable, errorText)) return kFailed;
   ITAB_H sourceTable = CreateSourceTable();
   SourceStatus status = SourceStatus::NoStorage;

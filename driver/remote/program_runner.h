@@ -21,8 +21,9 @@ inline constexpr unsigned kRunsPerLink = 35;
 // Runs the program partA + partB + "." CR LF + partC (texts with CR LF line
 // breaks; empty lines vanish). *outputTable is created when 0, else emptied;
 // it holds the output after a result of 0 and stays the caller's. Result 0,
-// 1 (errorText says why), 2 (no memory for the program text) or 4 (the
-// server's security check refused).
+// 1 (errorText says why), 2 (no memory for the program text), 4 (the
+// server's security check refused) or 12 (connection is not a live one: it
+// is not touched, nor are the output table and errorText).
 int RunDictionaryProgram(SapConnection& connection, const char* partA, const char* partB,
                          const char* partC, ITAB_H* outputTable, char* errorText) noexcept;
 

@@ -1,30 +1,49 @@
 // Composing source lines for the server.
 #include "remote/source_lines.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace r3 {
 namespace {
 
-// The quoted value that makes a long line unsafe to cut: from its opening
-// quote on. Null when the line holds none.
-const char* FindQuotedValue(const char* text, std::size_t length) {
+// Where the part of a line past column 72 starts to hold program text: the
+// first character there that is neither a blank nor comment, lexed as the
+// server does (literals in '...' and `...` where a doubled quote stays in
+// the literal, a " comment outside a literal, a * comment line). -1 when
+// that part holds only blanks and comment text, so that cutting it changes
+// nothing.
+std::ptrdiff_t FindTextPastLine(const char* text, std::size_t length) {
+  if (length > 0 && text[0] == '*') return -1;
+  char quote = '\0';  // the quote of the literal we are in
   for (std::size_t i = 0; i < length; ++i) {
-    if (text[i] == '\'' || text[i] == '`') return text + i;
+    char c = text[i];
+    bool pastLine = i >= kSourceLineLength;
+    if (quote != '\0') {
+      if (pastLine) return static_cast<std::ptrdiff_t>(i);
+      // A doubled quote closes and reopens the literal, so it stays inside.
+      if (c == quote) quote = '\0';
+      continue;
+    }
+    if (c == '"') return -1;
+    if (pastLine && c != ' ') return static_cast<std::ptrdiff_t>(i);
+    if (c == '\'' || c == '`') quote = c;
   }
-  return nullptr;
+  return -1;
 }
 
-void ReportValueTooLong(char* errorText, const char* value, std::size_t length) {
+void ReportLineTooLong(char* errorText, const char* text, std::size_t length) {
   if (errorText == nullptr) return;
-  constexpr int kShown = 160;
-  int shown = length > kShown ? kShown : static_cast<int>(length);
+  constexpr int kShown = 150;
+  const char* cut = text + kSourceLineLength;
+  std::size_t cutLength = length - kSourceLineLength;
+  int shown = cutLength > kShown ? kShown : static_cast<int>(cutLength);
   std::snprintf(errorText, 255,
-                "R/3 error:\nValue too long for a program line\n"
-                "The value %.*s%s does not fit in one %d-character source line.",
-                shown, value, static_cast<std::size_t>(shown) < length ? "..." : "",
-                static_cast<int>(kSourceLineLength));
+                "R/3 error:\nProgram line too long\n"
+                "A %d-character source line would lose: %.*s%s",
+                static_cast<int>(kSourceLineLength), shown, cut,
+                static_cast<std::size_t>(shown) < cutLength ? "..." : "");
 }
 
 struct ListContext {
@@ -52,10 +71,9 @@ bool SourceLineArray::ForEachLine(Visitor visit, void* context) const noexcept {
 SourceStatus AppendSourceLine(SourceLineSink& sink, const char* text, std::size_t length,
                               char* errorText) noexcept {
   if (length > kSourceLineLength) {
-    const char* value = FindQuotedValue(text, length);
-    if (value != nullptr) {
-      ReportValueTooLong(errorText, value, length - static_cast<std::size_t>(value - text));
-      return SourceStatus::ValueTooLong;
+    if (FindTextPastLine(text, length) >= 0) {
+      ReportLineTooLong(errorText, text, length);
+      return SourceStatus::LineTooLong;
     }
     length = kSourceLineLength;
   }

@@ -47,13 +47,13 @@ class SourceLineArray final : public SourceLineList {
 enum class SourceStatus {
   Ok,
   NoStorage,     // the sink had no storage for a line
-  ValueTooLong,  // a line longer than 72 characters holds a quoted value
+  LineTooLong,   // a line holds program text past column 72
 };
 
 // Appends one line: its first 72 characters, filled with blanks. A longer
-// line is cut, unless it holds a quoted value: cutting would change what the
-// program does, so the line is refused and errorText (255 bytes, may be null)
-// names the value.
+// line is cut when what lies past column 72 is only blanks and comment;
+// otherwise cutting would change what the program does, so the line is
+// refused and errorText (255 bytes, may be null) names what would be cut.
 SourceStatus AppendSourceLine(SourceLineSink& sink, const char* text, std::size_t length,
                               char* errorText) noexcept;
 

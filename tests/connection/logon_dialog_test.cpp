@@ -80,6 +80,33 @@ TEST_F(LogonDialogTest, FieldRules) {
   }
 }
 
+// A caller's password may be longer than the 12 characters that can be
+// typed: it may always be shortened, never grown.
+TEST_F(LogonDialogTest, GivenPasswordLongerThanTyped) {
+  struct Case {
+    const char* typed;
+    const char* result;
+    std::size_t beeps;
+  };
+  const Case cases[] = {
+      {"\b", "Sixteen-chars-p", 0},
+      {"\b\b\b\b", "Sixteen-char", 0},
+      {"x", "Sixteen-chars-pw", 1},
+      {"\b\bx", "Sixteen-chars-", 1},
+  };
+  for (const Case& c : cases) {
+    win32_testing::Reset();
+    win32_testing::SetScript({win32_testing::ExpectDialog(IDD_LOGON),
+                              win32_testing::Type(IDC_LOGON_PASSWORD, c.typed),
+                              win32_testing::Press(IDOK)});
+    DialogTexts texts;
+    std::strcpy(texts.password, "Sixteen-chars-pw");
+    EXPECT_EQ(ShowDialog(texts, nullptr), 1) << c.typed;
+    EXPECT_STREQ(texts.password, c.result) << c.typed;
+    EXPECT_EQ(win32_testing::Beeps().size(), c.beeps) << c.typed;
+  }
+}
+
 TEST_F(LogonDialogTest, OkStaysDisabledWhileAFieldIsEmpty) {
   bool enabledAtStart = true;
   bool enabledAfterClear = true;

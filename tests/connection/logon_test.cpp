@@ -1,7 +1,10 @@
 // Logging on and off through the exports, on the demo system: silent logons,
 // the logon dialog with its retry, the registry and the connect information.
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "connection/rfc_connection.h"
@@ -310,31 +313,180 @@ TEST_F(LogonTest, RegistryAndConnectInformation) {
   EXPECT_EQ(SQLLogOffSQLServer(b, 0), 0);
 }
 
-// With the heap refusing each allocation in turn, the logon fails with 2 or
-// 12 and leaves nothing behind, or succeeds with a working connection.
-TEST_F(LogonTest, OutOfMemorySweep) {
-  for (long n = 1;; ++n) {
-    r3::ServerLogonRecord record = Record();
+// A password longer than the RFC options take, with the dialog: "Logon
+// error", then the dialog with an empty password field for a shorter one.
+TEST_F(LogonTest, DialogOffersAShorterPasswordForOneTooLong) {
+  win32_testing::SetScript({
+      ExpectDialog(IDD_LOGON),
+      Inspect([](HWND dialog) {
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_USER), kUser);
+        EXPECT_EQ(EditText(dialog, IDC_LOGON_PASSWORD), "") << "the long password was cut";
+      }),
+      Type(IDC_LOGON_PASSWORD, kPassword),
+      Press(IDOK),
+  });
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[32] = "twenty-characters-pw";
+  char errorText[255] = "";
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 0) << errorText;
+  ASSERT_EQ(win32_testing::MessageBoxes().size(), 1u);
+  const win32_testing::MessageBoxRecord& box = win32_testing::MessageBoxes()[0];
+  EXPECT_EQ(box.caption, "Logon error");
+  EXPECT_EQ(box.text.rfind("R/3 error:\nUnable to logon to SAP server\nThe password is longer than", 0),
+            0u)
+      << box.text;
+  EXPECT_EQ(box.text.find("twenty"), std::string::npos) << "the password shows: " << box.text;
+  EXPECT_STREQ(password, kPassword) << "the password typed goes back to the caller";
+  SQLLogOffSQLServer(connection, 0);
+}
+
+// A caller's password longer than a typed one is used whole and handed back
+// untouched, without dialog and through a dialog that leaves it as it is.
+TEST_F(LogonTest, LongCallerPasswordIsNotWrittenBack) {
+  for (std::int32_t noDialog : {1, 0}) {
+    win32_testing::Reset();
+    if (noDialog == 0) win32_testing::SetScript({ExpectDialog(IDD_LOGON), Press(IDOK)});
+    r3::ServerLogonRecord record = Record(kOptions, kLongUser);
     r3::SapConnection* connection = nullptr;
-    char password[] = "demo";
+    char password[32];
+    std::strcpy(password, kLongPassword);
     char errorText[255] = "";
-    r3::heap_testing::FailAllocation(n);
-    std::int32_t result = SQLLogOnSQLServerVer16(&record, &connection, password, 1, errorText);
-    bool fired = r3::heap_testing::FaultFired();
-    r3::heap_testing::FailAllocation(0);
-    if (result == 0) {
-      ASSERT_NE(connection, nullptr) << n;
-      EXPECT_NE(connection->rfcHandle, 0u) << n;
-      EXPECT_EQ(FetchInfo(0).handle, connection->rfcHandle) << n;
-      EXPECT_EQ(RfcTestOpenLinks(), 1u) << n;
-      SQLLogOffSQLServer(connection, 0);
-    } else {
-      EXPECT_TRUE(result == 2 || result == 12) << n << ": " << result;
-      EXPECT_EQ(connection, nullptr) << n;
+    ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, noDialog, errorText), 0)
+        << noDialog << ": " << errorText;
+    EXPECT_STREQ(password, kLongPassword) << noDialog;
+    EXPECT_EQ(FetchInfo(0).password, kLongPassword) << noDialog;
+    SQLLogOffSQLServer(connection, 0);
+  }
+}
+
+// What a released driver block still holds: every block released while a
+// test watches is searched for the watched texts.
+class ReleasedBlocks {
+ public:
+  explicit ReleasedBlocks(std::vector<std::string> secrets) {
+    secrets_ = std::move(secrets);
+    found_.clear();
+    r3::heap_testing::WatchReleases(&Watch);
+  }
+  ~ReleasedBlocks() { r3::heap_testing::WatchReleases(nullptr); }
+  ReleasedBlocks(const ReleasedBlocks&) = delete;
+  ReleasedBlocks& operator=(const ReleasedBlocks&) = delete;
+  const std::vector<std::string>& Found() const { return found_; }
+
+ private:
+  static void Watch(const void* block) {
+    const char* bytes = static_cast<const char*>(block);
+    std::string_view content(bytes, malloc_usable_size(const_cast<void*>(block)));
+    for (const std::string& secret : secrets_) {
+      if (content.find(secret) != std::string_view::npos) found_.push_back(secret);
     }
-    EXPECT_EQ(RfcTestOpenLinks(), 0u) << n;
-    EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << n;
-    if (!fired) break;
+  }
+  static inline std::vector<std::string> secrets_;
+  static inline std::vector<std::string> found_;
+};
+
+// No password stays behind in released memory: not the logon's copy, not the
+// copy a dialog replaced, not the registry's.
+TEST_F(LogonTest, PasswordsAreWipedBeforeRelease) {
+  ReleasedBlocks released({kPassword, kPilotPassword});
+  r3::SapConnection* silent = LogOnSilently(kPilotUser, kPilotPassword);
+  ASSERT_NE(silent, nullptr);
+  EXPECT_EQ(SQLLogOffSQLServer(silent, 0), 0);
+
+  win32_testing::SetScript({ExpectDialog(IDD_LOGON), Clear(IDC_LOGON_USER),
+                            Type(IDC_LOGON_USER, kPilotUser), Clear(IDC_LOGON_PASSWORD),
+                            Type(IDC_LOGON_PASSWORD, kPilotPassword), Press(IDOK)});
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[32];
+  std::strcpy(password, kPassword);
+  char errorText[255] = "";
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText), 0) << errorText;
+  EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
+  EXPECT_TRUE(released.Found().empty()) << "a released block held " << released.Found()[0];
+}
+
+// Log-off finds the connection's own entry also when another connection
+// holds the same RFC handle (both links lost: handle 0).
+TEST_F(LogonTest, LogOffRemovesItsOwnEntry) {
+  r3::SapConnection* a = LogOnSilently();
+  r3::SapConnection* b = LogOnSilently();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (r3::SapConnection* lost : {a, b}) {
+    r3::CloseRfcConnection(lost->rfcHandle);
+    r3::ReplaceRfcHandle(*lost, RFC_HANDLE_NULL);
+  }
+  EXPECT_EQ(SQLLogOffSQLServer(a, 0), 0);
+  {
+    r3::DriverLockGuard lock;
+    EXPECT_EQ(r3::Registry().Count(), 1u);
+    EXPECT_EQ(r3::Registry().FindByOwner(a), nullptr);
+    EXPECT_NE(r3::Registry().FindByOwner(b), nullptr);
+  }
+  EXPECT_EQ(SQLLogOffSQLServer(b, 0), 0);
+}
+
+// A handle that is no live connection is not touched: one logged off
+// already, and one that never was a connection.
+TEST_F(LogonTest, LogOffOfNoLiveConnection) {
+  r3::SapConnection* connection = LogOnSilently();
+  ASSERT_NE(connection, nullptr);
+  ASSERT_EQ(SQLLogOffSQLServer(connection, 0), 0);
+  EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0) << "a second log-off";
+  std::vector<unsigned char> notAConnection(sizeof(r3::SapConnection), 0x5a);
+  EXPECT_EQ(SQLLogOffSQLServer(reinterpret_cast<r3::SapConnection*>(notAConnection.data()), 0), 0);
+  EXPECT_EQ(notAConnection, std::vector<unsigned char>(sizeof(r3::SapConnection), 0x5a));
+}
+
+// With the heap refusing each allocation in turn, the logon fails with 2 and
+// a memory text, leaving the caller's record and password as they were and
+// nothing behind, or succeeds with a working connection. With the dialog the
+// user changes the password, so the sweep also meets its copy and a refused
+// registry entry after a changed password; neither may ask again.
+TEST_F(LogonTest, OutOfMemorySweep) {
+  for (std::int32_t noDialog : {1, 0}) {
+    for (long n = 1;; ++n) {
+      win32_testing::Reset();
+      RfcTestReset();
+      if (noDialog == 0) {
+        win32_testing::SetScript({ExpectDialog(IDD_LOGON), Clear(IDC_LOGON_USER),
+                                  Type(IDC_LOGON_USER, kPilotUser), Clear(IDC_LOGON_PASSWORD),
+                                  Type(IDC_LOGON_PASSWORD, kPilotPassword), Press(IDOK)});
+      }
+      const r3::ServerLogonRecord given = Record();
+      r3::ServerLogonRecord record = given;
+      r3::SapConnection* connection = nullptr;
+      char password[32];
+      std::memset(password, '#', sizeof password);
+      std::strcpy(password, kPassword);
+      char errorText[255] = "";
+      r3::heap_testing::FailAllocation(n);
+      std::int32_t result = SQLLogOnSQLServerVer16(&record, &connection, password, noDialog, errorText);
+      bool fired = r3::heap_testing::FaultFired();
+      r3::heap_testing::FailAllocation(0);
+      std::string where = std::to_string(noDialog) + "/" + std::to_string(n);
+      if (result == 0) {
+        EXPECT_FALSE(fired) << where;
+        ASSERT_NE(connection, nullptr) << where;
+        EXPECT_NE(connection->rfcHandle, 0u) << where;
+        EXPECT_EQ(FetchInfo(0).handle, connection->rfcHandle) << where;
+        EXPECT_EQ(RfcTestOpenLinks(), 1u) << where;
+        SQLLogOffSQLServer(connection, 0);
+      } else {
+        EXPECT_EQ(result, 2) << where << ": " << errorText;
+        EXPECT_NE(std::string(errorText).find("memory"), std::string::npos) << where << ": " << errorText;
+        EXPECT_EQ(connection, nullptr) << where;
+        EXPECT_EQ(std::memcmp(&record, &given, sizeof record), 0) << where << ": the record changed";
+        EXPECT_STREQ(password, kPassword) << where << ": the password changed";
+        EXPECT_TRUE(win32_testing::MessageBoxes().empty()) << where;
+        EXPECT_LE(win32_testing::Dialogs().size(), 1u) << where << ": the dialog came again";
+      }
+      EXPECT_EQ(RfcTestOpenLinks(), 0u) << where;
+      EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << where;
+      if (!fired) break;
+    }
   }
 }
 

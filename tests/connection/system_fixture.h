@@ -1,7 +1,7 @@
 // The demo system for the connection and runner tests, made once per test
 // binary in a temporary folder whose path is the host name to log on to
-// (one user with a password of the logon dialog's full 12 characters is
-// added). Every test starts with fresh Win32 records, RFC counters and
+// (a user with a password of the logon dialog's full 12 characters and one
+// with a longer password are added). Every test starts with fresh Win32 records, RFC counters and
 // faults, and must leave no link, registry entry or driver block behind.
 #pragma once
 
@@ -32,6 +32,8 @@ inline constexpr const char* kLimitedUser = "LIMITED";
 inline constexpr const char* kLimitedPassword = "limited";
 inline constexpr const char* kPilotUser = "PILOT";
 inline constexpr const char* kPilotPassword = "Twelve-Chars";  // 12 characters
+inline constexpr const char* kLongUser = "LONGPW";
+inline constexpr const char* kLongPassword = "Sixteen-chars-pw";  // more than can be typed
 inline constexpr const char* kOptions = "Client=100;Sys=DEV;SysNum=0;Lang=E;";
 
 // The demo system file; removed with its folder when the binary ends.
@@ -55,7 +57,8 @@ class DemoSystem {
     folder_ = folder;
     path_ = folder_ + "/dev.db";
     ready_ = r3sim::CreateDemoSystem(path_, 1, error_) &&
-             r3sim::SetUser(path_, "100", kPilotUser, kPilotPassword, error_);
+             r3sim::SetUser(path_, "100", kPilotUser, kPilotPassword, error_) &&
+             r3sim::SetUser(path_, "100", kLongUser, kLongPassword, error_);
   }
   ~DemoSystem() {
     std::error_code ignored;

@@ -90,13 +90,14 @@ struct LostLinkCase {
   unsigned refusedOpen;             // 0: none
   int result;
   unsigned linksOpened;
+  unsigned linksOpenAfter;
 };
 
 TEST_F(RunnerTest, LostLinks) {
   const LostLinkCase cases[] = {
-      {"lost once, repeated on a new link", {1}, 0, 0, 1},
-      {"lost again on the new link", {1, 3}, 0, 1, 1},
-      {"the reopen is refused", {1}, 1, 1, 0},
+      {"lost once, repeated on a new link", {1}, 0, 0, 1, 1},
+      {"lost again on the new link", {1, 3}, 0, 1, 1, 1},
+      {"the reopen is refused", {1}, 1, 1, 0, 0},
   };
   for (const LostLinkCase& c : cases) {
     RfcTestReset();
@@ -105,7 +106,7 @@ TEST_F(RunnerTest, LostLinks) {
     std::strcpy(errorText_, "");
     EXPECT_EQ(RunProgram("1:A:"), c.result) << c.name;
     EXPECT_EQ(RfcTestLinksOpened(), c.linksOpened) << c.name;
-    EXPECT_LE(RfcTestOpenLinks(), 1u) << c.name << ": the failed link was not closed";
+    EXPECT_EQ(RfcTestOpenLinks(), c.linksOpenAfter) << c.name << ": the failed link was not closed";
     EXPECT_EQ(RegisteredHandle(), connection_->rfcHandle) << c.name;
     EXPECT_EQ(connection_->runCount, 1u) << c.name;
     if (c.result != 0) {
@@ -115,6 +116,25 @@ TEST_F(RunnerTest, LostLinks) {
     EXPECT_EQ(RunProgram("1:B:"), 0) << c.name << ": " << errorText_;
     EXPECT_EQ(Values(), std::vector<std::string>{"B"}) << c.name;
   }
+}
+
+// A connection that was logged off is not run on and not touched.
+TEST_F(RunnerTest, LoggedOffConnectionIsNotRun) {
+  r3::SapConnection* gone = LogOnSilently();
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(SQLLogOffSQLServer(gone, 0), 0);
+  unsigned callsBefore = RfcTestCallsMade();
+  std::strcpy(errorText_, "untouched");
+  std::string body = Body("1:A:");
+  EXPECT_EQ(r3::RunDictionaryProgram(*gone, kHead, body.c_str(), "endform.\r\n", &output_,
+                                     errorText_),
+            12);
+  const char* const lines[] = {"program generated."};
+  r3::SourceLineArray list(lines, 1);
+  EXPECT_EQ(r3::RunQueryProgram(*gone, list, list, list, &output_, errorText_), 12);
+  EXPECT_EQ(RfcTestCallsMade(), callsBefore);
+  EXPECT_EQ(output_, ITAB_NULL);
+  EXPECT_STREQ(errorText_, "untouched");
 }
 
 TEST_F(RunnerTest, Exceptions) {
@@ -215,7 +235,7 @@ TEST_F(RunnerTest, LongQuotedValueIsNotSent) {
   unsigned callsBefore = RfcTestCallsMade();
   EXPECT_EQ(RunProgram(std::string(60, 'V')), 1);
   EXPECT_EQ(RfcTestCallsMade(), callsBefore);
-  EXPECT_NE(std::string(errorText_).find("'VVVV"), std::string::npos) << errorText_;
+  EXPECT_NE(std::string(errorText_).find("would lose: VVVVVV'."), std::string::npos) << errorText_;
   EXPECT_EQ(RfcTestLiveTables(), 1u) << "only the output table stays";
 }
 

@@ -116,8 +116,10 @@ struct MessageBoxRecord {
 const std::vector<MessageBoxRecord>& MessageBoxes();
 const std::vector<UINT>& Beeps();
 
-// Cursors: the one current now, every cursor SetCursor made current (in
-// order), and the two system cursors the driver deals with.
+// Cursors: the one current now on the calling thread (each thread has its
+// own), every cursor SetCursor made current on any thread (in order; read it
+// once the threads are done), and the two system cursors the driver deals
+// with.
 HCURSOR CurrentCursor();
 const std::vector<HCURSOR>& CursorChanges();
 HCURSOR WaitCursor();

@@ -1,6 +1,10 @@
 // Cursors, message boxes and beeps: the stand-in records them for tests.
+// Cursors may be set from several threads at once: as on Windows, each
+// thread has its own current cursor, and the shared records (the system
+// cursors and the log of changes) are guarded by a lock.
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 #include "state.h"
 
@@ -10,9 +14,14 @@ struct HICON__ {
 
 namespace {
 
+std::mutex cursorLock;  // guards the system cursors and the change log
+std::vector<HCURSOR> cursorChanges;
+thread_local HCURSOR currentCursor = nullptr;  // null: the arrow
+
 // System cursors exist once each, so handles compare equal across loads.
 HCURSOR SystemCursor(WORD id) {
   static std::map<WORD, HICON__> cursors;
+  std::lock_guard lock(cursorLock);
   auto it = cursors.try_emplace(id, HICON__{id}).first;
   return &it->second;
 }
@@ -40,11 +49,10 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor) {
-  r3win32::State& s = r3win32::GetState();
-  if (s.cursor == nullptr) s.cursor = win32_testing::ArrowCursor();
-  HCURSOR previous = s.cursor;
-  s.cursor = cursor;
-  s.cursorChanges.push_back(cursor);
+  HCURSOR previous = win32_testing::CurrentCursor();
+  currentCursor = cursor;
+  std::lock_guard lock(cursorLock);
+  cursorChanges.push_back(cursor);
   return previous;
 }
 
@@ -68,15 +76,18 @@ BOOL WINAPI MessageBeep(UINT type) {
 
 namespace win32_testing {
 
-HCURSOR CurrentCursor() {
-  r3win32::State& s = r3win32::GetState();
-  return s.cursor != nullptr ? s.cursor : ArrowCursor();
-}
+HCURSOR CurrentCursor() { return currentCursor != nullptr ? currentCursor : ArrowCursor(); }
 
-const std::vector<HCURSOR>& CursorChanges() { return r3win32::GetState().cursorChanges; }
+const std::vector<HCURSOR>& CursorChanges() { return cursorChanges; }
 HCURSOR WaitCursor() { return SystemCursor(32514); }
 HCURSOR ArrowCursor() { return SystemCursor(32512); }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return r3win32::GetState().messageBoxes; }
 const std::vector<UINT>& Beeps() { return r3win32::GetState().beeps; }
 
 }  // namespace win32_testing
+
+void r3win32::ResetCursors() {
+  currentCursor = win32_testing::ArrowCursor();
+  std::lock_guard lock(cursorLock);
+  cursorChanges.clear();
+}

@@ -292,8 +292,7 @@ void Reset() {
   s.dialogs.clear();
   s.messageBoxes.clear();
   s.beeps.clear();
-  s.cursor = ArrowCursor();
-  s.cursorChanges.clear();
+  r3win32::ResetCursors();
   SetLastError(ERROR_SUCCESS);
 }
 

@@ -20,13 +20,14 @@ struct State {
   std::vector<win32_testing::DialogRecord> dialogs;
   std::vector<win32_testing::MessageBoxRecord> messageBoxes;
   std::vector<UINT> beeps;
-  HCURSOR cursor = nullptr;
-  std::vector<HCURSOR> cursorChanges;
   std::set<HFILE> openFiles;
   int liveBitmaps = 0;
 };
 
 State& GetState();
+
+// Makes the arrow the calling thread's cursor and forgets the cursor changes.
+void ResetCursors();
 
 // Records a problem with the test's script (also printed, so that a failing
 // test shows it).

@@ -1,14 +1,59 @@
 // Fuzz target: output tables of arbitrary content through the output reader.
-// Whatever the lines hold, the reader must stay inside its buffers, end, and
-// hand out exactly as many values as it counts.
+// Whatever the lines hold, the reader must stay inside its buffers, end,
+// hand out exactly as many values as it counts, and hand out each value as
+// a plain reference decoder reads it from its line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "remote/program_output_reader.h"
 #include "rfc_api.h"
+
+namespace {
+
+// The values of every line, read the simple way: each line trimmed of
+// blanks, then item by item "<digits>:<that many characters>:". A value that
+// runs past the line ends with the line; text without a ":" is one value,
+// what follows its digits.
+std::vector<std::string> ReferenceValues(ITAB_H table) {
+  std::vector<std::string> values;
+  unsigned width = ItLeng(table) < 1024 ? ItLeng(table) : 1024;
+  for (unsigned number = 1;; ++number) {
+    const char* raw = static_cast<const char*>(ItGetLine(table, number));
+    if (raw == nullptr) break;
+    std::string line(raw, width);
+    std::size_t first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    std::size_t position = 0;
+    while (position < line.size()) {
+      std::size_t digitsEnd = position;
+      std::size_t declared = 0;
+      for (; digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9'; ++digitsEnd) {
+        declared = std::min(declared * 10 + static_cast<std::size_t>(line[digitsEnd] - '0'),
+                            line.size() + 1);
+      }
+      std::size_t colon = line.find(':', position);
+      if (colon == std::string::npos) {
+        values.push_back(line.substr(digitsEnd));
+        break;
+      }
+      std::string rest = line.substr(colon + 1);
+      if (declared >= rest.size()) {
+        values.push_back(rest);
+        break;
+      }
+      values.push_back(rest.substr(0, declared));
+      position = colon + 1 + declared + 1;
+    }
+  }
+  return values;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -40,14 +85,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   constexpr std::size_t kGuard = 16;
   std::vector<char> buffer(static_cast<std::size_t>(maxLength) + 1 + kGuard, '\x5a');
+  const std::vector<std::string> reference = ReferenceValues(table);
   int count = 0;
   {
     r3::ProgramOutputReader reader(table, 1);
     int expected = reader.CountValues();
-    while (reader.ReadValue(buffer.data(), maxLength) == 1) {
+    if (static_cast<std::size_t>(expected) != reference.size()) std::abort();
+    for (;;) {
+      std::fill(buffer.begin(), buffer.end(), '\x5a');
+      if (reader.ReadValue(buffer.data(), maxLength) != 1) break;
       ++count;
-      if (std::strlen(buffer.data()) > static_cast<std::size_t>(maxLength)) std::abort();
       if (count > expected) std::abort();
+      // Every byte handed out is the line's byte at the item's place.
+      std::string value = reference[static_cast<std::size_t>(count - 1)].substr(
+          0, static_cast<std::size_t>(maxLength));
+      if (std::memcmp(buffer.data(), value.data(), value.size()) != 0) std::abort();
+      if (buffer[value.size()] != '\0') std::abort();
+      // ... and nothing else was written.
+      for (std::size_t i = value.size() + 1; i < buffer.size(); ++i) {
+        if (buffer[i] != '\x5a') std::abort();
+      }
     }
     if (count != expected) std::abort();
     if (reader.CountValues() != expected) std::abort();
