@@ -275,6 +275,14 @@ TEST_F(ProgramTest, LongFieldsAndMemoStores) {
   EXPECT_EQ(state->memoStores[2], nullptr);
   EXPECT_EQ(state->memoStores[3], nullptr) << "no store for record 2";
   EXPECT_EQ(t.handle()->recordLayout->list2[0].size, 302);
+  // The layout is sized from the flags, whatever the counts say.
+  t.info()->record1FieldCount = 1;
+  t.info()->record2FieldCount = 0;
+  AttachNewState(query);
+  program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(t.handle()->recordLayout->list1Count, 3);
+  EXPECT_EQ(t.handle()->recordLayout->list2Count, 1);
   EXPECT_EQ(r3::FindContentPosition(t.handle()->recordLayout, 2), 1);
 }
 
