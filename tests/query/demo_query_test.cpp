@@ -206,6 +206,8 @@ TEST_F(DemoQueryTest, OneTableWithSelections) {
   cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
                                                                   {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
                    "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
+  cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
+                   "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
   cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
                    "AND MATNR = ''' OR ''X'' = ''X'"});
   for (Case& c : cases) {
