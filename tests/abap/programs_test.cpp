@@ -190,6 +190,23 @@ TEST(Programs, QueryOnClusterImportsPiecesOfMatchingKeys) {
   EXPECT_EQ(sys.importKeys, (std::vector<std::string>{"K2"}));
 }
 
+// A long field of a cluster has no length field of its own: the program
+// gives it one, filled with the value's length, so the value arrives whole.
+TEST(Programs, QueryOnClusterWritesALongFieldWhole) {
+  FakeSystem sys;
+  sys.AddTable("DBTAB", "TRANSP", {Char("RELID", 2), Char("SRTFD", 12), Int4("SRTF2")});
+  sys.AddRow("DBTAB", {Txt("XY"), Txt("K1"), Int(0)});
+  std::string note(590, 'n');
+  note += "  end#";
+  abap::ClusterPiece k1;
+  k1.fields = {Char("NOTES", 600)};
+  k1.rows = {{Txt(note)}};
+  sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
+  abap::GetdataOutcome out = abap::RunGetdata(LoadProgram("query_cluster_long.abap"), TestSession(), &sys);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000001", "K1", note}));
+}
+
 // Without conditions on the key: a key whose cluster lacks the piece gives
 // no record, never the rows of the key before it.
 TEST(Programs, QueryOnClusterNeverRepeatsAnotherKeysPiece) {

@@ -339,6 +339,19 @@ TEST_F(ClusterFormTest, TablePieceIsTheFixtureProgram) {
   EXPECT_EQ(program.Whole(), Fixture("query_cluster.abap"));
 }
 
+TEST_F(ProgramTest, LongFieldOfAClusterIsTheFixtureProgram) {
+  // A single-field piece whose field is long: the frame gives it a length
+  // component, filled with the value's length.
+  TestDataFile notes("CL NOTES", {{"KEY", 'C', 12}, {"NOTES", 'C', 600}});
+  notes.MakeCluster("DBTAB", "XY", "PIECE", 'B', "", "", 1);
+  notes.Use1(0).Use1(1);
+  TestQuery query{&notes};
+  AttachNewState(query);
+  Program program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(program.Whole(), Fixture("query_cluster_long.abap"));
+}
+
 TEST_F(ClusterFormTest, StructurePieceAndDataCondition) {
   cluster.handle()->cluster->pieceClass[0] = 'S';
   const char* five = "5";
