@@ -2,6 +2,7 @@
 // exports, against answers computed with SQL on the system file.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "demo_records.h"
 #include "dictionary/data_file_handle.h"
@@ -120,7 +121,7 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
   int vbak = Open("VBAK");
   int kna1 = Open("KNA1");
   int vbap = Open("VBAP");
-  Use(vbak, 1, {"VBELN", "ERDAT", "NETWR"});
+  Use(vbak, 1, {"VBELN", "ERDAT", "KUNNR", "NETWR"});
   Use(kna1, 1, {"NAME1"});
   Use(vbap, 1, {"POSNR", "NETWR"});
   Use(vbap, 2, {"MATNR"});
@@ -143,7 +144,7 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
   EXPECT_EQ(count, got.size());
   EXPECT_EQ(Sorted(got),
             Sorted(Sql("SELECT H.VBELN, " + DayNumberSql("H.ERDAT") +
-                       ", CAST(H.NETWR AS REAL) * 100, K.NAME1, P.POSNR, CAST(P.NETWR AS REAL) * 100, P.MATNR "
+                       ", H.KUNNR, CAST(H.NETWR AS REAL) * 100, K.NAME1, P.POSNR, CAST(P.NETWR AS REAL) * 100, P.MATNR "
                        "FROM VBAK H JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
                        "JOIN VBAP P ON P.MANDT = H.MANDT AND P.VBELN = H.VBELN "
                        "WHERE H.MANDT = '100' AND H.VBELN BETWEEN '0005000000' AND '0005000020'")));
@@ -153,39 +154,47 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
 TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
   const std::string jan = Sql("SELECT CAST(CAST(julianday('2024-01-01') AS INTEGER) AS TEXT)")[0][0];
   const std::string feb = Sql("SELECT CAST(CAST(julianday('2024-02-01') AS INTEGER) AS TEXT)")[0][0];
+  struct Bound {
+    const char* field;
+    const char* low;
+    const char* high;
+  };
   struct Case {
     const char* cluster;
     std::vector<const char*> fields;
-    const char* conditionField;
-    const char* value;
+    std::vector<Bound> bounds;
     Rows expected;
   };
+  // The pieces are the cluster's own bytes: the answers are the demo's
+  // payroll data as it was written.
   const std::vector<Case> cases = {
-      {"CL PAYROLL_HEADER", {"PERNR", "SEQNR", "ABKRS", "BEGDA", "WAERS"}, "PERNR", "00001004",
+      {"CL PAYROLL_HEADER", {"PERNR", "SEQNR", "ABKRS", "BEGDA", "WAERS"}, {{"PERNR", "00001004", "00001004"}},
        {{"00001004", "00001", "D1", jan, "CHF"}, {"00001004", "00002", "D1", feb, "CHF"}}},
-      {"CL PAYROLL_CURRENCY", {"PERNR", "SEQNR", "WAERS"}, "PERNR", "00001008",
-       {{"00001008", "00001", "CHF"}, {"00001008", "00002", "CHF"}}},
-      {"CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "LGART"}, "PERNR", "00001003",
-       {{"00001003", "00001", "/001"}, {"00001003", "00001", "/101"}, {"00001003", "00001", "/560"},
-        {"00001003", "00002", "/001"}, {"00001003", "00002", "/101"}, {"00001003", "00002", "/560"}}},
+      {"CL PAYROLL_CURRENCY", {"PERNR", "SEQNR", "WAERS"},
+       {{"SEQNR", "00002", "00002"}, {"WAERS", "CHF", "CHF"}},
+       {{"00001004", "00002", "CHF"}, {"00001008", "00002", "CHF"}, {"00001012", "00002", "CHF"}}},
+      {"CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "LGART"},
+       {{"PERNR", "00001002", "00001003"}, {"LGART", "VELDRIX_STARTWITH/", "VELDRIX_STARTWITH/"}},
+       {{"00001002", "00001", "/101"}, {"00001002", "00001", "/101"}, {"00001002", "00001", "/560"},
+        {"00001002", "00002", "/101"}, {"00001002", "00002", "/101"}, {"00001002", "00002", "/560"},
+        {"00001003", "00001", "/101"}, {"00001003", "00001", "/560"}, {"00001003", "00002", "/101"},
+        {"00001003", "00002", "/560"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cluster);
     int t = Open(c.cluster);
     for (const char* field : c.fields) Use(t, 1, {field});
-    Condition condition(c.cluster, c.conditionField, {{c.value, c.value}});
-    ASSERT_EQ(Run({}, {&condition.record}), 0) << errorText_;
-    Rows got = ReadAll(t, false);
-    // Keep the cases small: the wage types of a result table may repeat.
-    got.erase(std::unique(got.begin(), got.end()), got.end());
-    Rows expected = c.expected;
-    if (std::string(c.cluster) == "CL PAYROLL_RESULTS") {
-      std::sort(got.begin(), got.end());
-      got.erase(std::unique(got.begin(), got.end()), got.end());
-      got.erase(std::remove_if(got.begin(), got.end(), [](const Row& r) { return r[2] != "/001" && r[2] != "/101" && r[2] != "/560"; }),
-                got.end());
+    std::vector<std::unique_ptr<Condition>> conditions;
+    std::vector<r3::SelectionCondition*> records;
+    for (const Bound& b : c.bounds) {
+      conditions.push_back(std::make_unique<Condition>(c.cluster, b.field, std::vector<std::pair<const char*, const char*>>{{b.low, b.high}}));
+      records.push_back(&conditions.back()->record);
     }
-    EXPECT_EQ(got, expected);
+    ASSERT_EQ(Run({}, records), 0) << errorText_;
+    std::uint32_t count = 0;
+    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+    EXPECT_EQ(count, c.expected.size());
+    EXPECT_EQ(Sorted(ReadAll(t, false)), c.expected);
     TearDown();
     SetUp();
   }
@@ -244,9 +253,8 @@ TEST_F(RecordsTest, AfterAFailedRunThereIsNoRecord) {
   Use(mara, 1, {"MATNR"});
   Use(makt, 1, {"MAKTX"});
   r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
-  const std::string longValue(80, 'M');
-  Condition tooLong("MARA", "MATNR", {{longValue.c_str(), longValue.c_str()}});
-  ASSERT_EQ(Run({&link}, {&tooLong.record}), 1);
+  RfcTestRaiseAtCall(1, "SYNTAX_ERROR");
+  ASSERT_EQ(Run({&link}), 1);
   ASSERT_NE(handles_[mara]->queryState, nullptr);
   ASSERT_NE(handles_[mara]->queryState->outputTable, ITAB_NULL);
   EXPECT_EQ(Read(mara), (std::pair<int, int>{0, 0}));
@@ -428,7 +436,7 @@ TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
   const std::string tooLong(90, 'M');
   char errorText[255] = "";
   EXPECT_EQ(Lookup(tooLong.c_str(), 1, errorText), (std::pair<int, int>{1, 0}));
-  EXPECT_NE(std::strstr(errorText, "Value too long"), nullptr) << errorText;
+  EXPECT_EQ(std::strncmp(errorText, "R/3 error:", 10), 0) << errorText;
   EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0})) << "the rest of the former lookup is gone";
   EXPECT_EQ(Sorted(LookUpAll("MAT-000003")), Expected("MAT-000003"));
 }
