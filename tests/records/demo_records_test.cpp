@@ -437,6 +437,10 @@ TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
   char errorText[255] = "";
   EXPECT_EQ(Lookup(tooLong.c_str(), 1, errorText), (std::pair<int, int>{1, 0}));
   EXPECT_EQ(std::strncmp(errorText, "R/3 error:", 10), 0) << errorText;
+  // Cut at the line's end, this literal would end just before its doubled
+  // quote and ask for another material.
+  const std::string cutIntoAnother = std::string(70, 'M') + "'X";
+  EXPECT_EQ(Lookup(cutIntoAnother.c_str(), 1), (std::pair<int, int>{1, 0}));
   EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0})) << "the rest of the former lookup is gone";
   EXPECT_EQ(Sorted(LookUpAll("MAT-000003")), Expected("MAT-000003"));
 }
