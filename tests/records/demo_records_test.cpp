@@ -200,6 +200,58 @@ TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
   }
 }
 
+bool HasLatin1Letters(const Rows& rows) {
+  for (const Row& row : rows) {
+    for (const std::string& value : row) {
+      for (char c : value) {
+        if (static_cast<unsigned char>(c) >= 0xC0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(const std::string& utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
+  const std::string german = "SELECT MATNR, MAKTX, MAKTX FROM MAKT WHERE MANDT = '100' AND SPRAS = 'D' ORDER BY MATNR";
+  const Rows expected = Sql(german);
+  if (!HasLatin1Letters(expected)) GTEST_SKIP() << "the demo system has no German texts with umlauts";
+  int t = Open("MAKT");
+  Use(t, 1, {"MATNR", "MAKTX"});
+  Use(t, 2, {"MAKTX"});
+  Condition language("MAKT", "SPRAS", {{"D", "D"}});
+  ASSERT_EQ(Run({}, {&language.record}), 0) << errorText_;
+  const Rows got = ReadAll(t);
+  EXPECT_EQ(got, expected);
+  // A length handed to the report engine counts characters: one byte each.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(DemoSystem::Get().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, german.c_str(), -1, &statement, nullptr), SQLITE_OK);
+  for (std::size_t i = 0; sqlite3_step(statement) == SQLITE_ROW && i < got.size(); ++i) {
+    const std::string utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    EXPECT_EQ(got[i][1].size(), CharacterCount(utf8)) << utf8;
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  TearDown();
+  SetUp();
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  if (!HasLatin1Letters(texts)) return;
+  t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Rows memos = ReadAll(t, false);
+  ASSERT_EQ(memos.size(), texts.size());
+  for (std::size_t i = 0; i < memos.size(); ++i) EXPECT_EQ(MemoText(t, memos[i][1]), texts[i][1]);
+}
+
 TEST_F(RecordsTest, RecordCountBeforeAndAfterTheQuery) {
   int t = Open("MARA");
   std::uint32_t count = 0;
