@@ -1,8 +1,8 @@
-// Long values from the generated program to the output reader: the item
-// writer of the query frame runs on the ABAP runtime over a table with a
-// field of the longest length a long character field allows, and the reader
-// gets every value back whole, byte for byte, with the values after it in
-// their place.
+// Generated query programs on the ABAP runtime, read back by the driver's
+// output reader: long values up to the longest length a long character
+// field allows arrive whole, byte for byte, with the values after them in
+// their place; cluster keys whose cluster lacks the piece, or that have no
+// cluster, never deliver another key's data.
 #include <gtest/gtest.h>
 
 #include "../abap/fake_system.h"
@@ -81,6 +81,63 @@ TEST(LongValues, ArriveWholeThroughWriterAndReader) {
     EXPECT_EQ(std::string(value.data()), "x" + std::to_string(i % 10));
   }
   EXPECT_EQ(reader.ReadValue(value.data(), 10), 0);
+}
+
+// The values of a program's output, read by the driver's reader.
+std::vector<std::string> OutputValues(const std::vector<std::string>& datatab) {
+  ITAB_H table = ItCreate("KVR_DATA", 1024, 0, 0);
+  for (const std::string& line : datatab) std::memcpy(ItAppLine(table), line.data(), 1024);
+  r3::ProgramOutputReader reader(table, 1);
+  std::vector<std::string> values;
+  char value[1025];
+  while (reader.ReadValue(value, 1024) == 1) values.emplace_back(value);
+  return values;
+}
+
+TEST(ClusterKeys, WithoutThePieceOrWithoutACluster) {
+  struct Case {
+    char pieceClass;
+    std::vector<std::string> values;  // count, then key and amount per record
+  };
+  // K1 has the piece, K2 a cluster without it, K3 no cluster at all.
+  const Case cases[] = {
+      {'S', {"00000000002", "K1", "9.00", "K2", "0.00"}},
+      {'T', {"00000000002", "K1", "9.00", "K1", "7.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pieceClass);
+    TestDataFile cluster("CL RESULTS", {{"KEY", 'C', 12}, {"AMOUNT", 'P', 3}});
+    cluster.MakeCluster("DBTAB", "XY", "PIECE", c.pieceClass, "REFSTRUC", "", 1);
+    cluster.Use1(0).Use1(1);
+    TestQuery query{&cluster};
+    AttachNewState(query);
+    r3::ProgramLines mainLines, formLines;
+    ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, mainLines), 0);
+    char errorText[255] = "";
+    ASSERT_EQ(r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, nullptr, 0, formLines,
+                                 1, errorText),
+              0);
+    std::string program;
+    for (const auto* list : {&mainLines, &formLines}) {
+      for (const auto& line : *list) program += std::string(line.text) + "\n";
+    }
+    program += ".\n";
+
+    abap_test::FakeSystem sys;
+    sys.AddTable("DBTAB", "TRANSP", {abap_test::Char("RELID", 2), abap_test::Char("SRTFD", 12), abap_test::Int4("SRTF2")});
+    sys.AddTable("REFSTRUC", "INTTAB", {abap_test::Dec("AMOUNT", 3, 2)});
+    for (const char* key : {"K1", "K2", "K3"}) sys.AddRow("DBTAB", {abap_test::Txt("XY"), abap_test::Txt(key), abap_test::Int(0)});
+    abap::ClusterPiece k1, other;
+    k1.fields = other.fields = {abap_test::Dec("AMOUNT", 3, 2)};
+    k1.rows = {{abap::SqlValue::OfDecimal("9.00")}};
+    if (c.pieceClass == 'T') k1.rows.push_back({abap::SqlValue::OfDecimal("7.00")});
+    other.rows = {{abap::SqlValue::OfDecimal("5.00")}};
+    sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
+    sys.clusters["DBTAB|XY|K2|OTHER"] = other;
+    abap::GetdataOutcome out = abap::RunGetdata(abap_test::ProgramLines(program), abap_test::TestSession(), &sys);
+    ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
+    EXPECT_EQ(OutputValues(out.datatab), c.values);
+  }
 }
 
 }  // namespace
