@@ -63,8 +63,10 @@ int RowBuffer::FetchRow(QueryState& state) noexcept {
       if (store != nullptr) {
         // The value as received, blanks and all, with its NUL.
         const auto length = static_cast<std::uint32_t>(std::strlen(longValue_));
-        MemoRef ref{static_cast<std::uint16_t>(i), 0, 0};
-        store->Append(longValue_, length + 1u, &ref.byteCount, &ref.offset);
+        std::uint32_t written = 0;
+        std::uint32_t offset = 0;
+        store->Append(longValue_, length + 1u, &written, &offset);
+        const MemoRef ref{static_cast<std::uint16_t>(i), written, offset};
         std::memcpy(slot.text, &ref, sizeof ref);
         slot.holdsMemoRef = 1;
       } else {

@@ -49,11 +49,30 @@ std::size_t LineWidth(ITAB_H table) {
 }
 
 // Trims the line of table with number lineNumber into dest (1025 bytes);
-// false when there is no such line.
-bool FetchLine(ITAB_H table, std::uint32_t lineNumber, char* dest, std::size_t& length) {
+// false when there is no such line. *lead receives the number of leading
+// blanks removed.
+bool FetchLine(ITAB_H table, std::uint32_t lineNumber, char* dest, std::size_t& length,
+               std::size_t* lead) {
   const char* raw = static_cast<const char*>(ItGetLine(table, lineNumber));
   if (raw == nullptr) return false;
-  length = TrimBlanks(raw, LineWidth(table), dest);
+  std::size_t width = LineWidth(table);
+  std::size_t first = 0;
+  while (first < width && raw[first] == ' ') ++first;
+  *lead = first;
+  length = TrimBlanks(raw, width, dest);
+  return true;
+}
+
+// Copies the line with number lineNumber into dest with its leading blanks
+// (the continuation of a long value), without its trailing ones.
+bool FetchContinuation(ITAB_H table, std::uint32_t lineNumber, char* dest, std::size_t& length) {
+  const char* raw = static_cast<const char*>(ItGetLine(table, lineNumber));
+  if (raw == nullptr) return false;
+  std::size_t width = LineWidth(table);
+  std::memcpy(dest, raw, width);
+  while (width > 0 && dest[width - 1] == ' ') --width;
+  dest[width] = '\0';
+  length = width;
   return true;
 }
 
@@ -64,6 +83,7 @@ struct Cursor {
   std::uint32_t lineNumber;
   std::uint32_t position;
   std::uint32_t length;
+  std::uint32_t lead;  // leading blanks removed from the current line
 };
 
 // Copies n characters of the current line from `from` on, the blanks that
@@ -76,20 +96,26 @@ void Take(const Cursor& cursor, std::size_t from, std::size_t n, char* dest, std
   }
 }
 
-bool NextLine(Cursor& cursor) {
+// Moves to the next line, trimmed, or with continuation set as it stands.
+bool NextLine(Cursor& cursor, bool continuation = false) {
   std::size_t length = 0;
-  if (!FetchLine(cursor.table, cursor.lineNumber + 1, cursor.line, length)) return false;
+  std::size_t lead = 0;
+  bool fetched = continuation ? FetchContinuation(cursor.table, cursor.lineNumber + 1, cursor.line, length)
+                              : FetchLine(cursor.table, cursor.lineNumber + 1, cursor.line, length, &lead);
+  if (!fetched) return false;
   ++cursor.lineNumber;
   cursor.position = 0;
   cursor.length = static_cast<std::uint32_t>(length);
+  cursor.lead = static_cast<std::uint32_t>(lead);
   return true;
 }
 
 // True when the item is a long value that the program wrote on to the end
 // of the line and went on with in the following lines.
-bool SpansLines(const ItemSpan& item, std::size_t width) {
-  return item.hasColon && item.declared > item.valueLength && item.declared <= kLongestSpanningValue &&
-         item.valueStart + item.declared >= width && item.valueStart <= width;
+bool SpansLines(const Cursor& cursor, const ItemSpan& item, std::size_t width) {
+  std::size_t column = cursor.lead + item.valueStart;
+  return width > 0 && item.hasColon && item.declared > item.valueLength && item.declared <= kLongestSpanningValue &&
+         column + item.declared >= width && column <= width;
 }
 
 // Reads the value of a spanning item: the rest of this line to its width,
@@ -99,12 +125,13 @@ void ReadSpanningValue(Cursor& cursor, const ItemSpan& item, char* dest, std::si
                        std::size_t& copied) {
   const std::size_t width = LineWidth(cursor.table);
   std::size_t remaining = item.declared;
-  std::size_t first = width - item.valueStart;
+  std::size_t first = width - (cursor.lead + item.valueStart);
   Take(cursor, item.valueStart, first, dest, limit, copied);
   remaining -= first;
-  cursor.position = static_cast<std::uint32_t>(width);
+  cursor.position = cursor.length;
+  bool endsWithLine = true;
   while (remaining > 0) {
-    if (!NextLine(cursor)) {
+    if (!NextLine(cursor, true)) {
       cursor.position = cursor.length;
       return;
     }
@@ -112,12 +139,17 @@ void ReadSpanningValue(Cursor& cursor, const ItemSpan& item, char* dest, std::si
     Take(cursor, 0, n, dest, limit, copied);
     remaining -= n;
     cursor.position = static_cast<std::uint32_t>(n);
+    endsWithLine = n == width;
   }
-  if (cursor.position < cursor.length) {
-    if (cursor.line[cursor.position] == ':') ++cursor.position;
+  if (!endsWithLine) {
+    if (cursor.position < cursor.length && cursor.line[cursor.position] == ':') ++cursor.position;
     return;
   }
-  if (cursor.position >= width && NextLine(cursor) && cursor.length > 0 && cursor.line[0] == ':') {
+  // The value ended with its line: its colon opens the next one.
+  cursor.position = cursor.length;
+  const char* next = static_cast<const char*>(ItGetLine(cursor.table, cursor.lineNumber + 1));
+  if (next != nullptr && width > 0 && next[0] == ':') {
+    NextLine(cursor, true);
     cursor.position = 1;
   }
 }
@@ -130,7 +162,7 @@ bool NextValue(Cursor& cursor, char* dest, std::size_t limit, std::size_t& copie
     if (!NextLine(cursor)) return false;
   }
   ItemSpan item = NextItem(cursor.line, cursor.length, cursor.position);
-  if (SpansLines(item, LineWidth(cursor.table))) {
+  if (SpansLines(cursor, item, LineWidth(cursor.table))) {
     ReadSpanningValue(cursor, item, dest, limit, copied);
     return true;
   }
@@ -142,7 +174,7 @@ bool NextValue(Cursor& cursor, char* dest, std::size_t limit, std::size_t& copie
 }  // namespace
 
 ProgramOutputReader::ProgramOutputReader(ITAB_H table, int ownsTable) noexcept
-    : ownsTable_(ownsTable), lineNumber_(0), position_(0), lineLength_(0), valueCount_(-1),
+    : ownsTable_(ownsTable), lineNumber_(0), position_(0), lineLength_(0), lead_(0), valueCount_(-1),
       table_(table) {
   line_[0] = '\0';
 }
@@ -152,7 +184,7 @@ ProgramOutputReader::~ProgramOutputReader() {
 }
 
 int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
-  Cursor cursor{table_, line_, lineNumber_, position_, lineLength_};
+  Cursor cursor{table_, line_, lineNumber_, position_, lineLength_, lead_};
   std::size_t limit = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);
   std::size_t copied = 0;
   // NextValue writes nothing into dest when it answers false.
@@ -160,6 +192,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
   lineNumber_ = cursor.lineNumber;
   position_ = cursor.position;
   lineLength_ = cursor.length;
+  lead_ = cursor.lead;
   if (!read) return 0;
   if (dest != nullptr) dest[copied] = '\0';
   return 1;
@@ -168,7 +201,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
 int ProgramOutputReader::CountValues() noexcept {
   if (valueCount_ != -1 || table_ == ITAB_NULL) return valueCount_;
   char line[kOutputLineLength + 1];
-  Cursor cursor{table_, line, 0, 0, 0};
+  Cursor cursor{table_, line, 0, 0, 0, 0};
   std::int32_t count = 0;
   std::size_t copied = 0;
   while (NextValue(cursor, nullptr, 0, copied)) ++count;

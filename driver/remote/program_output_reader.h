@@ -5,7 +5,8 @@
 // an empty value; the value is not escaped and may hold ":"). A short item
 // stands within one line. A long value (up to kLongestSpanningValue
 // characters) may run to the end of a line and go on in the next ones: its
-// characters fill each line to its full width, blanks included, and the
+// characters fill each line to its full width, blanks included (also at
+// the start of a line it goes on in), and the
 // colon follows its last character, at the start of the next line when the
 // value ended with a line. A caller sees one stream of values across the
 // lines.
@@ -51,6 +52,7 @@ class ProgramOutputReader : public HeapObject {
   std::uint32_t lineNumber_;
   std::uint32_t position_;
   std::uint32_t lineLength_;
+  std::uint32_t lead_;  // leading blanks of the current line
   std::int32_t valueCount_;
   ITAB_H table_;
   char line_[kOutputLineLength + 1];

@@ -42,6 +42,22 @@ std::string ElementText(r3sim::Database& db, const std::string& rollname, const 
 
 }  // namespace
 
+std::string Latin1(const std::string& utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      bytes += '#';  // outside Latin-1
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return bytes;
+}
+
 r3::SapConnection* DictionaryTest::LogOn(const char* user, const char* password, const char* language,
                                          bool withDialogs) {
   const std::string options = std::string("Client=100;Sys=DEV;SysNum=0;Lang=") + language + ";";
@@ -79,7 +95,7 @@ std::vector<ListEntry> DictionaryTest::ExpectedTables(const std::string& user, c
     const std::string tableClass = tables.Text(2);
     const bool wanted = std::find(classes.begin(), classes.end(), tableClass) != classes.end() ||
                         (views && tableClass == "VIEW" && tables.Text(3) == "D");
-    if (wanted && MayDisplay(db, user, tables.Text(4))) expected.push_back({tables.Text(0), tables.Text(1)});
+    if (wanted && MayDisplay(db, user, tables.Text(4))) expected.push_back({tables.Text(0), Latin1(tables.Text(1))});
   }
   return expected;
 }
@@ -93,7 +109,7 @@ std::vector<ListEntry> DictionaryTest::ExpectedClusters(const std::string& langu
       "FROM ZCLUSTDATA C ORDER BY C.DISPNAME");
   clusters.BindText(1, language);
   std::vector<ListEntry> expected;
-  while (clusters.Step()) expected.push_back({"CL " + clusters.Text(0), clusters.Text(1)});
+  while (clusters.Step()) expected.push_back({"CL " + clusters.Text(0), Latin1(clusters.Text(1))});
   return expected;
 }
 
@@ -109,7 +125,7 @@ std::vector<ExpectedField> DictionaryTest::ExpectedFields(const std::string& tab
     std::string text = ElementText(db, fields.Text(4), language, found);
     if (!found) text = fields.Text(0);
     const char type = fields.Text(3) == "CURR" ? '$' : fields.Text(1).empty() ? ' ' : fields.Text(1)[0];
-    expected.push_back({fields.Text(0), type, std::stoi(fields.Text(2)), text});
+    expected.push_back({fields.Text(0), type, std::stoi(fields.Text(2)), Latin1(text)});
   }
   return expected;
 }

@@ -58,6 +58,10 @@ class DictionaryTest : public SystemTest {
                                const std::string& language);
 };
 
+// The system file keeps UTF-8; the logon code page is Latin-1, with "#"
+// for other characters.
+std::string Latin1(const std::string& utf8);
+
 // Splits names[0..count) into entries.
 std::vector<ListEntry> Entries(char** names, std::int32_t count);
 

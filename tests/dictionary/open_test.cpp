@@ -202,6 +202,14 @@ TEST_F(OpenTest, FailuresReleaseTheHandle) {
   }
 }
 
+TEST_F(OpenTest, WithoutItsOutputTableTheFieldListStillRuns) {
+  RfcTestFailItCreate(1);
+  Opened opened = Open(connection_, "MARA");
+  EXPECT_EQ(opened.result, 0) << opened.errorText;
+  EXPECT_EQ(opened.errorText.rfind("R/3 error:\nUnable to create table field list\n", 0), 0u) << opened.errorText;
+  SQLCloseDataFile(0, &opened.handle, 0);
+}
+
 TEST_F(OpenTest, OtherOpenExports) {
   char name[] = "MARA-Material master";
   std::uint16_t index = 3;

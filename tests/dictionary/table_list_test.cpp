@@ -181,6 +181,22 @@ TEST_F(TableListTest, EachFailedAllocationHandsOutNothing) {
   LogOff(connection);
 }
 
+TEST_F(TableListTest, OutputTablesThatCannotBeCreated) {
+  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  ASSERT_NE(connection, nullptr);
+  RfcTestFailItCreate(1);
+  Listing listing = List(connection, 1, 0);
+  EXPECT_EQ(listing.result, 1);
+  EXPECT_EQ(listing.errorText.rfind("R/3 error:\nUnable to create table-name list\n", 0), 0u) << listing.errorText;
+  EXPECT_EQ(ProgramsSent(), 0u);
+  RfcTestReset();
+  RfcTestFailItCreate(3);  // the tables' output and source, then the clusters' output
+  listing = List(connection, 1, 0);
+  EXPECT_EQ(listing.result, 1);
+  EXPECT_EQ(listing.errorText.rfind("R/3 error:\nUnable to create cluster-key list\n", 0), 0u) << listing.errorText;
+  LogOff(connection);
+}
+
 // ---- dialog 101 -----------------------------------------------------------
 
 win32_testing::Step ExpectChecks(UINT transparent, UINT views, UINT pool, UINT cluster, UINT dataClusters,

@@ -206,6 +206,8 @@ TEST_F(DemoQueryTest, OneTableWithSelections) {
   cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
                                                                   {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
                    "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
+  cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
+                   "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
   cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
                    "AND MATNR = ''' OR ''X'' = ''X'"});
   for (Case& c : cases) {
@@ -279,6 +281,51 @@ TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   ASSERT_EQ(Run({&greater}), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT A.WERKS, B.WERKS FROM T001W A JOIN T001W B ON B.MANDT = A.MANDT AND "
                           "B.WERKS < A.WERKS WHERE A.MANDT = '100'"));
+}
+
+TEST_F(DemoQueryTest, AFirstOuterRowWithInitialLinkValuesIsLinked) {
+  // Record 0001 of ZKVR_TYPES has every field initial; it comes first and
+  // links to the BSEG lines without a customer.
+  int types = Open("ZKVR_TYPES");
+  int bseg = Open("BSEG");
+  Deliver(types, {"ID", "F_CHAR"});
+  Deliver(bseg, {"BELNR", "BUZEI"});
+  r3::TableLink link = Link(types, bseg, {{"F_CHAR", "KUNNR"}});
+  ASSERT_EQ(Run({&link}), 0) << errorText_;
+  Records expected = Sql("SELECT T.ID, COALESCE(RTRIM(T.F_CHAR), ''), B.BELNR, B.BUZEI FROM ZKVR_TYPES T JOIN BSEG B "
+                         "ON B.MANDT = T.MANDT AND COALESCE(B.KUNNR, '') = COALESCE(RTRIM(T.F_CHAR), '') "
+                         "WHERE T.MANDT = '100'");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(DemoQueryTest, OutOfMemoryAtEveryAllocation) {
+  int t = Open("ZKVR_LTEXT");
+  Deliver(t, {"ID", "LTEXT"});
+  int runsThatFailedAfter = 0;  // the output reader's allocation comes after the run
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    unsigned sent = RfcTestProgramsSent();
+    r3::heap_testing::FailAllocation(n);
+    int result = Run();
+    bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    if (!fired) {
+      ASSERT_EQ(result, 0) << errorText_;
+      EXPECT_EQ(Output().size(), 3u);
+      break;
+    }
+    if (result == 0) {
+      // Only a memo store may have lost its file (it then stores nothing).
+      EXPECT_FALSE(handles_[0]->queryState->memoStores[1]->HasFile());
+      continue;
+    }
+    EXPECT_EQ(result, 2) << errorText_;
+    EXPECT_EQ(handles_[0]->queryState, nullptr) << "nothing is kept";
+    if (handles_[0]->rowSet->ColumnCount() > 0 && RfcTestProgramsSent() != sent) ++runsThatFailedAfter;
+    ASSERT_LT(n, 2000);
+  }
+  EXPECT_LE(runsThatFailedAfter, 1);
 }
 
 TEST_F(DemoQueryTest, TypesAndLongValuesArriveWhole) {

@@ -275,6 +275,14 @@ TEST_F(ProgramTest, LongFieldsAndMemoStores) {
   EXPECT_EQ(state->memoStores[2], nullptr);
   EXPECT_EQ(state->memoStores[3], nullptr) << "no store for record 2";
   EXPECT_EQ(t.handle()->recordLayout->list2[0].size, 302);
+  // The layout is sized from the flags, whatever the counts say.
+  t.info()->record1FieldCount = 1;
+  t.info()->record2FieldCount = 0;
+  AttachNewState(query);
+  program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(t.handle()->recordLayout->list1Count, 3);
+  EXPECT_EQ(t.handle()->recordLayout->list2Count, 1);
   EXPECT_EQ(r3::FindContentPosition(t.handle()->recordLayout, 2), 1);
 }
 
@@ -329,6 +337,19 @@ TEST_F(ClusterFormTest, TablePieceIsTheFixtureProgram) {
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
   EXPECT_EQ(program.Whole(), Fixture("query_cluster.abap"));
+}
+
+TEST_F(ProgramTest, LongFieldOfAClusterIsTheFixtureProgram) {
+  // A single-field piece whose field is long: the frame gives it a length
+  // component, filled with the value's length.
+  TestDataFile notes("CL NOTES", {{"KEY", 'C', 12}, {"NOTES", 'C', 600}});
+  notes.MakeCluster("DBTAB", "XY", "PIECE", 'B', "", "", 1);
+  notes.Use1(0).Use1(1);
+  TestQuery query{&notes};
+  AttachNewState(query);
+  Program program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(program.Whole(), Fixture("query_cluster_long.abap"));
 }
 
 TEST_F(ClusterFormTest, StructurePieceAndDataCondition) {
