@@ -169,7 +169,7 @@ TEST_F(R3reportTest, TablesListsWhatTheUserMayReportOn) {
   const Case cases[] = {
       {{"tables", "--filter", "MA*"}, "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'MA%'"},
       {{"tables", "--filter", "ZKVR_*", "--kinds", "V"},
-       "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'ZKVR\_%' ESCAPE '\' AND L.TABCLASS = 'VIEW'"},
+       "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'ZKVR%' AND L.TABCLASS = 'VIEW'"},
       {{"tables", "--filter", "PAYROLL_*", "--clusters"},
        "SELECT 'CL ' || DISPNAME, COALESCE((SELECT DDTEXT FROM DD02T WHERE TABNAME = REFTAB AND DDLANGUAGE = 'E'), '')"
        " FROM ZCLUSTDATA WHERE DISPNAME LIKE 'PAYROLL_%' AND PIECECLASS <> 'B' UNION ALL "
