@@ -75,11 +75,14 @@ int main(int argc, char** argv) {
   std::string saveTo;
   auto* queryCommand = app.add_subcommand("query", "run a report: tables, fields, selection and links");
   queryCommand->add_option("tables", query.tables, "the tables; the first is the primary one")->required();
-  queryCommand->add_option("-f,--fields", query.fields, "fields: TABLE.FIELD,... or TABLE.* (default: all)");
+  queryCommand->add_option("-f,--fields", query.fields, "fields: TABLE.FIELD,... or TABLE.* (default: all)")
+      ->allow_extra_args(false);
   queryCommand->add_option("-w,--where", query.conditions,
-                           "selection, e.g. \"MARA.MTART = FERT,HALB\", \"VBAK.ERDAT = 2023-01-01..2023-06-30\"");
+                           "selection, e.g. \"MARA.MTART = FERT,HALB\", \"VBAK.ERDAT = 2023-01-01..2023-06-30\"")
+      ->allow_extra_args(false);
   queryCommand->add_option("-j,--link", query.links,
-                           "link, e.g. \"VBAP.MATNR = MARA.MATNR\"; *= left outer, < <= > >= != comparisons");
+                           "link, e.g. \"VBAP.MATNR = MARA.MATNR\"; *= left outer, < <= > >= != comparisons")
+      ->allow_extra_args(false);
   queryCommand->add_flag("--lookup", query.lookup, "read linked tables by lookups instead of one joined program");
   queryCommand->add_option("-n,--limit", query.limit, "at most this many rows");
   queryCommand->add_option("--save", saveTo, "save the report as a JSON file instead of running it");
