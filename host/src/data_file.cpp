@@ -102,8 +102,10 @@ std::vector<std::vector<std::uint16_t>> IndexListView::KeyFields() const {
   std::vector<std::vector<std::uint16_t>> keys;
   if (list_ == nullptr) return keys;
   for (std::uint16_t i = 0; i < list_->count; ++i) {
-    const r3::IndexInfo& index = list_->indexes[i];
-    keys.emplace_back(index.keyFields, index.keyFields + (index.keyFields != nullptr ? index.keyCount : 0));
+    // The record is packed: its members are read by value, never bound.
+    const std::uint16_t* fields = list_->indexes[i].keyFields;
+    const std::uint16_t count = fields != nullptr ? list_->indexes[i].keyCount : 0;
+    keys.emplace_back(fields, fields + count);
   }
   return keys;
 }
