@@ -204,10 +204,11 @@ TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
   EXPECT_EQ(field("NETWR"), (Row{"NETWR", "CURR", "8", "currency (7)", "8", "8", "Nettowert"}));
   EXPECT_EQ(field("MATNR")[3], "string (11)");
   EXPECT_EQ(field("MATNR")[4], "19");
-  // Descriptions in the logon language, umlauts and all.
-  Row expected = Sql("SELECT T.DDTEXT FROM DD03L F JOIN DD04T T ON T.ROLLNAME = F.ROLLNAME AND T.DDLANGUAGE = 'D' "
-                     "WHERE F.TABNAME = 'VBAP' AND F.FIELDNAME = 'WERKS'")[0];
-  EXPECT_EQ(field("WERKS")[6], expected[0]);
+  // Descriptions in the logon language, umlauts and all (Belegwährung).
+  for (const Row& text : Sql("SELECT F.FIELDNAME, T.DDTEXT FROM DD03L F JOIN DD04T T ON T.ROLLNAME = F.ROLLNAME "
+                             "AND T.DDLANGUAGE = 'D' WHERE F.TABNAME = 'VBAP' AND F.AS4LOCAL = 'A'")) {
+    EXPECT_EQ(field(text[0])[6], text[1]);
+  }
 
   Result memo = R3report({"describe", "ZKVR_LTEXT"});
   ASSERT_EQ(memo.status, 0) << memo.err;
@@ -262,6 +263,15 @@ TEST_F(R3reportTest, JoinedQueryInCsvMatchesSql) {
   // A material without an English text is there, with an empty text.
   Rows germanOnly = Sql(kSalesSql + " AND T.MAKTX IS NULL");
   EXPECT_FALSE(germanOnly.empty());
+
+  // A linked table that only selects, delivering no field of its own.
+  Result headers = R3report({"query", "VBAP", "VBAK", "--fields", "VBAP.VBELN,VBAP.POSNR", "--link",
+                             "VBAP.VBELN = VBAK.VBELN", "--where", "VBAK.ERDAT = 2022-02-01..2022-02-28"});
+  ASSERT_EQ(headers.status, 0) << headers.err;
+  Rows expected = Sql("SELECT P.VBELN, P.POSNR FROM VBAP P JOIN VBAK K ON K.MANDT = P.MANDT AND K.VBELN = P.VBELN "
+                      "WHERE P.MANDT = '100' AND K.ERDAT BETWEEN '20220201' AND '20220228'");
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(Records(headers), expected);
 }
 
 TEST_F(R3reportTest, LookupQueryGivesTheRowsOfTheJoinedOne) {
