@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
                            "link, e.g. \"VBAP.MATNR = MARA.MATNR\"; *= left outer, < <= > >= != comparisons")
       ->allow_extra_args(false);
   queryCommand->add_flag("--lookup", query.lookup, "read linked tables by lookups instead of one joined program");
+  queryCommand->add_flag("--string-form", query.stringForm,
+                         "values as text, as the system wrote them (dates 20231231), cut to the field's SAP length; "
+                         "for the last table, or every table with --lookup");
   queryCommand->add_option("-n,--limit", query.limit, "at most this many rows");
   queryCommand->add_option("--save", saveTo, "save the report as a JSON file instead of running it");
 

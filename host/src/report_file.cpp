@@ -34,7 +34,7 @@ ReportFile LoadReportFile(const std::string& path) {
     Json json = Json::parse(in);
     if (!json.is_object()) throw HostError("a report file holds one JSON object");
     static const char* const kMembers[] = {"title", "connection", "tables", "fields", "where",
-                                           "links", "lookup",     "limit",  "format"};
+                                           "links", "lookup",     "stringForm",    "limit",  "format"};
     for (const auto& item : json.items()) {
       bool known = false;
       for (const char* member : kMembers) known = known || item.key() == member;
@@ -59,6 +59,7 @@ ReportFile LoadReportFile(const std::string& path) {
     report.query.conditions = Texts(json, "where");
     report.query.links = Texts(json, "links");
     report.query.lookup = json.value("lookup", false);
+    report.query.stringForm = json.value("stringForm", false);
     report.query.limit = json.value("limit", std::size_t{0});
     report.format = Text(json, "format");
   } catch (const nlohmann::json::exception& error) {
@@ -83,6 +84,7 @@ void SaveReportFile(const std::string& path, const ReportFile& report) {
   if (!report.query.conditions.empty()) json["where"] = report.query.conditions;
   if (!report.query.links.empty()) json["links"] = report.query.links;
   if (report.query.lookup) json["lookup"] = true;
+  if (report.query.stringForm) json["stringForm"] = true;
   if (report.query.limit != 0) json["limit"] = report.query.limit;
   if (report.format) json["format"] = *report.format;
   std::ofstream out(path);

@@ -191,8 +191,9 @@ namespace {
 class QueryRunner {
  public:
   QueryRunner(const Connection& connection, const std::vector<std::unique_ptr<DataFile>>& files,
-              ReportQuery::Plan& plan, const std::vector<OutputColumn>& columns, std::size_t limit)
-      : connection_(connection), api_(connection.api()), files_(files), plan_(plan), columns_(columns), limit_(limit) {}
+              ReportQuery::Plan& plan, const std::vector<OutputColumn>& columns, const QuerySpec& spec)
+      : connection_(connection), api_(connection.api()), files_(files), plan_(plan), columns_(columns),
+        limit_(spec.limit), lookup_(spec.lookup), stringForm_(spec.stringForm) {}
 
   std::size_t RunJoined(const RowFunction& row, const ProgressFunction& progress);
   std::size_t RunLookup(const RowFunction& row, const ProgressFunction& progress);
@@ -216,6 +217,7 @@ class QueryRunner {
   ReportQuery::Plan& plan_;
   const std::vector<OutputColumn>& columns_;
   std::size_t limit_;
+  bool lookup_, stringForm_;
   std::size_t rows_ = 0;
 };
 
@@ -248,7 +250,15 @@ void QueryRunner::Mark() {
         throw HostError("the driver does not deliver " + files_[t]->name() + "." + files_[t]->Field(field).name);
       }
     }
-    plan_.marks.push_back(std::make_unique<RecordMarks>(*files_[t], record1[t], std::set<std::size_t>{}));
+    // Only the last data file of a query delivers the second record.
+    std::set<std::size_t> record2;
+    const bool lastOfQuery = lookup_ || t + 1 == files_.size();
+    if (stringForm_ && lastOfQuery) {
+      for (const OutputColumn& column : columns_) {
+        if (column.table == t && column.valueType != kMemo) record2.insert(column.field);
+      }
+    }
+    plan_.marks.push_back(std::make_unique<RecordMarks>(*files_[t], record1[t], record2));
   }
 }
 
@@ -325,6 +335,7 @@ std::string QueryRunner::MemoText(std::size_t t, const unsigned char* reference)
 Cell QueryRunner::CellOf(const OutputColumn& column, const TableRecord* record) {
   if (record == nullptr) return Cell{};
   const RecordMarks& marks = *plan_.marks[column.table];
+  if (marks.InRecord2(column.field)) return marks.StringForm(*record, column.field);
   if (column.valueType != kMemo) return marks.Value(*record, column.field);
   Cell cell;
   if (marks.IsNull(*record, column.field)) return cell;
@@ -449,7 +460,7 @@ std::size_t QueryRunner::RunLookup(const RowFunction& row, const ProgressFunctio
 }  // namespace
 
 std::size_t ReportQuery::Run(const RowFunction& row, const ProgressFunction& progress) {
-  QueryRunner runner(connection_, files_, *plan_, columns_, spec_.limit);
+  QueryRunner runner(connection_, files_, *plan_, columns_, spec_);
   runner.Mark();
   return spec_.lookup ? runner.RunLookup(row, progress) : runner.RunJoined(row, progress);
 }

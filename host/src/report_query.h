@@ -27,6 +27,11 @@ struct QuerySpec {
   std::vector<std::string> conditions;  // selections, all of which a record meets
   std::vector<std::string> links;
   bool lookup = false;
+  // Values in the string form of the report engine's second record: the
+  // text the system wrote (dates as 20231231), cut to the field's SAP
+  // length; from the data files that deliver that record: the last one of a
+  // joined query, every one of a lookup query.
+  bool stringForm = false;
   std::size_t limit = 0;                // 0: every record
 };
 

@@ -289,6 +289,27 @@ TEST_F(R3reportTest, LookupQueryGivesTheRowsOfTheJoinedOne) {
   }
 }
 
+TEST_F(R3reportTest, StringFormComesFromTheDataFilesThatDeliverTheSecondRecord) {
+  const std::string itemsSql = "SELECT K.VBELN, %DATE%, P.POSNR FROM VBAK K JOIN VBAP P ON P.MANDT = K.MANDT "
+                               "AND P.VBELN = K.VBELN WHERE K.MANDT = '100'";
+  auto sql = [&itemsSql](const std::string& date) {
+    std::string query = itemsSql;
+    query.replace(query.find("%DATE%"), 6, date);
+    return Sql(query);
+  };
+  const std::vector<std::string> items = {"query",  "VBAK", "VBAP", "--fields", "VBAK.VBELN,VBAK.ERDAT,VBAP.POSNR",
+                                          "--link", "VBAK.VBELN = VBAP.VBELN", "--string-form"};
+  const std::string typed = "substr(K.ERDAT, 1, 4) || '-' || substr(K.ERDAT, 5, 2) || '-' || substr(K.ERDAT, 7, 2)";
+  // Joined, VBAK is not the last data file: its date stays a date.
+  Result joined = R3report(items);
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(Records(joined), sql(typed));
+  // Looked up, VBAK is a query of its own and delivers the text.
+  Result lookedUp = R3report(With(items, {"--lookup"}));
+  ASSERT_EQ(lookedUp.status, 0) << lookedUp.err;
+  EXPECT_EQ(Records(lookedUp), sql("K.ERDAT"));
+}
+
 TEST_F(R3reportTest, LongTextsAreWholeInCsvAndJson) {
   Result csv = R3report({"query", "ZKVR_LTEXT", "--fields", "ID,LTEXT"});
   ASSERT_EQ(csv.status, 0) << csv.err;
