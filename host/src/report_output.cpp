@@ -10,18 +10,28 @@ namespace {
 
 class CsvWriter : public RowWriter {
  public:
-  CsvWriter(const std::vector<OutputColumn>& columns, std::ostream& out) : out_(out) {
-    for (std::size_t i = 0; i < columns.size(); ++i) out_ << (i > 0 ? "," : "") << CsvField(columns[i].heading);
-    out_ << "\r\n";
-  }
+  CsvWriter(const std::vector<OutputColumn>& columns, std::ostream& out) : columns_(columns), out_(out) {}
   void Row(const std::vector<Cell>& row) override {
+    Heading();
     for (std::size_t i = 0; i < row.size(); ++i) out_ << (i > 0 ? "," : "") << CsvField(row[i].null ? "" : row[i].text);
     out_ << "\r\n";
   }
-  void Finish() override { out_.flush(); }
+  void Finish() override {
+    Heading();
+    out_.flush();
+  }
 
  private:
+  // Written with the first row, so that a query that fails writes nothing.
+  void Heading() {
+    if (headed_) return;
+    headed_ = true;
+    for (std::size_t i = 0; i < columns_.size(); ++i) out_ << (i > 0 ? "," : "") << CsvField(columns_[i].heading);
+    out_ << "\r\n";
+  }
+  const std::vector<OutputColumn>& columns_;
   std::ostream& out_;
+  bool headed_ = false;
 };
 
 class JsonLinesWriter : public RowWriter {
