@@ -14,37 +14,33 @@
 #include <string>
 #include <vector>
 
-#include "system/system_admin.h"
+#include "demo_system.h"
 
 namespace {
 
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 
-// The demo system file, made once for the test binary.
-class TestSystem {
+// A scratch folder of the test process for standard error and saved
+// reports, beside the demo system of the tests.
+class Scratch {
  public:
-  static const TestSystem& Get() {
-    static TestSystem system;
-    return system;
+  static const Scratch& Get() {
+    static Scratch scratch;
+    return scratch;
   }
-  const std::string& path() const { return path_; }
   const std::string& folder() const { return folder_; }
-  ~TestSystem() {
+  ~Scratch() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
 
  private:
-  TestSystem() {
+  Scratch() {
     char folder[] = "/tmp/r3report-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
-    folder_ = folder;
-    path_ = folder_ + "/demo.db";
-    std::string error;
-    if (!r3sim::CreateDemoSystem(path_, 1, error)) path_.clear();
+    if (mkdtemp(folder) != nullptr) folder_ = folder;
   }
-  std::string folder_, path_;
+  std::string folder_;
 };
 
 struct Result {
@@ -60,8 +56,8 @@ std::string Quoted(const std::string& text) {
 
 // Runs r3report with the arguments; the password comes from the environment.
 Result R3report(const std::vector<std::string>& args, const std::string& password = "demo") {
-  const std::string errors = TestSystem::Get().folder() + "/stderr.txt";
-  std::string command = "env R3_PASSWORD=" + Quoted(password) + " R3_SYSTEM=" + Quoted(TestSystem::Get().path()) +
+  const std::string errors = Scratch::Get().folder() + "/stderr.txt";
+  std::string command = "env R3_PASSWORD=" + Quoted(password) + " R3_SYSTEM=" + Quoted(r3test::DemoSystemPath()) +
                         " " + Quoted(R3REPORT_PATH);
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " 2>" + Quoted(errors) + " </dev/null";
@@ -130,7 +126,7 @@ Rows Records(const Result& result) {
 Rows Sql(const std::string& query) {
   sqlite3* db = nullptr;
   Rows rows;
-  if (sqlite3_open_v2(TestSystem::Get().path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(r3test::DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << "cannot open the system file";
     sqlite3_close(db);
     return rows;
@@ -156,7 +152,10 @@ Rows Sql(const std::string& query) {
 
 class R3reportTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(TestSystem::Get().path().empty()) << "no demo system"; }
+  void SetUp() override {
+    ASSERT_FALSE(r3test::DemoSystemPath().empty()) << "no demo system";
+    ASSERT_FALSE(Scratch::Get().folder().empty()) << "no scratch folder";
+  }
 };
 
 TEST_F(R3reportTest, TablesListsWhatTheUserMayReportOn) {
@@ -169,9 +168,10 @@ TEST_F(R3reportTest, TablesListsWhatTheUserMayReportOn) {
   const Case cases[] = {
       {{"tables", "--filter", "MA*"}, "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'MA%'"},
       {{"tables", "--filter", "ZKVR_*", "--kinds", "V"},
-       "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'ZKVR%' AND L.TABCLASS = 'VIEW'"},
+       "SELECT L.TABNAME, T.DDTEXT" + active + "L.TABNAME LIKE 'ZKVR%' AND L.TABCLASS = 'VIEW' AND L.VIEWCLASS = 'D'"},
       {{"tables", "--filter", "PAYROLL_*", "--clusters"},
-       "SELECT 'CL ' || DISPNAME, COALESCE((SELECT DDTEXT FROM DD02T WHERE TABNAME = REFTAB AND DDLANGUAGE = 'E'), '')"
+       "SELECT 'CL ' || DISPNAME, COALESCE((SELECT DDTEXT FROM DD02T WHERE TABNAME = REFTAB AND DDLANGUAGE = 'E'), "
+       "(SELECT DDTEXT FROM DD02T WHERE TABNAME = REFTAB), '')"
        " FROM ZCLUSTDATA WHERE DISPNAME LIKE 'PAYROLL_%' AND PIECECLASS <> 'B' UNION ALL "
        "SELECT 'CL ' || DISPNAME, '' FROM ZCLUSTDATA WHERE DISPNAME LIKE 'PAYROLL_%' AND PIECECLASS = 'B'"},
   };
@@ -327,7 +327,7 @@ TEST_F(R3reportTest, LongTextsAreWholeInCsvAndJson) {
 }
 
 TEST_F(R3reportTest, SavedReportRunsAgain) {
-  const std::string file = TestSystem::Get().folder() + "/sales.json";
+  const std::string file = Scratch::Get().folder() + "/sales.json";
   Result save = R3report(With(kSalesQuery, {"--lookup", "--save", file}));
   ASSERT_EQ(save.status, 0) << save.err;
   Result run = R3report({"run", file, "--format", "csv"});
