@@ -1,4 +1,4 @@
-// `r3host info`: asks the driver what every report engine asks first (its
+// `r3report info`: asks the driver what every report engine asks first (its
 // version, capabilities, database name, join operators and bitmaps) and
 // prints the answers.
 #include "driver_info.h"
