@@ -14,13 +14,19 @@
 #  6. dialog_check.exe works the driver's dialogs with Wine's user32 on a
 #     virtual X display (Xvfb) in a Wine desktop window, through the same
 #     server, and saves screenshots of them, converted to PNG files in
-#     BUILD/screenshots (the README shows copies from docs/screenshots).
-# Usage: scripts/test-win32.sh [build-dir [r3sim]]
-#   (defaults build/win32 and build/asan/platform/sap/tool/r3sim)
+#     BUILD/screenshots (the README shows copies from docs/screenshots);
+#  7. r3report.exe runs the reports of tests/windows/report_cases.txt under
+#     Wine through r3driver.dll and the server, and the native r3report runs
+#     them on the same system file: their standard output, standard error
+#     and exit status must be the same bytes.
+# Usage: scripts/test-win32.sh [build-dir [r3sim [native-r3report]]]
+#   (defaults build/win32, build/asan/platform/sap/tool/r3sim and
+#   build/asan/host/r3report)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win32}
 r3sim=${2:-build/asan/platform/sap/tool/r3sim}
+native_report=${3:-build/asan/host/r3report}
 def=driver/r3driver.def
 dll=$build/driver/r3driver.dll
 core=$build/driver/libr3driver_core.a
@@ -45,9 +51,11 @@ failed=0
 fail() { echo "test-win32: FAIL: $*"; failed=1; }
 
 for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
-  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe"; do
+  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
+  "$build/host/r3report.exe"; do
   [ -f "$f" ] || { echo "test-win32: missing $f (build the win32 preset first)"; exit 1; }
 done
+[ -x "$native_report" ] || { echo "test-win32: missing $native_report (build the asan preset first)"; exit 1; }
 [ -x "$r3sim" ] || { echo "test-win32: missing $r3sim (build the asan preset first)"; exit 1; }
 
 # "name ordinal bytes" per export of the .def file.
@@ -100,7 +108,8 @@ done | grep . && failed=1 || true
 run=$build/wine-run
 mkdir -p "$run"
 cp "$dll" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
-  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" "$run/"
+  "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
+  "$build/host/r3report.exe" "$run/"
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -144,6 +153,45 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
       fail "$served.exe under Wine"
     fi
   done
+  # 7. The same reports natively and under Wine, byte for byte.
+  if [ -n "$port" ]; then
+    compared=0
+    temp_dir=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+    while IFS=$'\t' read -r -a report; do
+      case "${report[0]:-#}" in '#'*) continue ;; esac
+      name=${report[0]}
+      args=("${report[@]:1}")
+      # Under Wine a file is named by its drive Z: (r3report.exe takes an
+      # argument that starts with / for an option, as Windows programs do).
+      wine_args=("${args[@]//SRC/Z:$PWD}")
+      args=("${args[@]//SRC/$PWD}")
+      export R3_PASSWORD=demo R3_WRONG_PASSWORD=not-the-password R3_SYSTEM=$work/demo.db
+      status=0
+      "$native_report" --no-progress "${args[@]}" >"$work/$name.native.out" \
+        2>"$work/$name.native.err" </dev/null || status=$?
+      echo "exit $status" >>"$work/$name.native.err"
+      status=0
+      (cd "$run" && R3SIM_SERVER=127.0.0.1:$port timeout 120 wine r3report.exe --no-progress \
+          "${wine_args[@]}") >"$work/$name.wine.out" 2>"$work/$name.wine.err" </dev/null || status=$?
+      echo "exit $status" >>"$work/$name.wine.err"
+      for stream in out err; do
+        if ! cmp -s "$work/$name.native.$stream" "$work/$name.wine.$stream"; then
+          fail "report $name: standard $stream under Wine differs from the native run"
+          diff <(od -c "$work/$name.native.$stream") <(od -c "$work/$name.wine.$stream") | head -n 20
+        fi
+      done
+      [ -s "$work/$name.native.out" ] || grep -q '^exit [1-9]' "$work/$name.native.err" \
+        || fail "report $name: no output"
+      compared=$((compared + 1))
+    done <tests/windows/report_cases.txt
+    unset R3_PASSWORD R3_WRONG_PASSWORD R3_SYSTEM
+    # The memo files lived in Wine's temporary folder and are gone.
+    if compgen -G "$temp_dir/memo*" >/dev/null; then
+      fail "memo files left in $temp_dir: $(ls "$temp_dir" | grep '^memo' | head -n 3 | tr '\n' ' ')"
+    fi
+    echo "test-win32: r3report: $compared reports the same natively and under Wine"
+  fi
+
   # 6. The dialogs on a virtual display. The Wine desktop window draws the
   # dialogs' frames and captions itself (Xvfb has no window manager).
   if [ -n "$port" ]; then

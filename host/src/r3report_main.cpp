@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <iostream>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "connection.h"
 #include "driver.h"
 #include "driver_error.h"
@@ -34,6 +39,12 @@ host::OutputFormat FormatOf(const Options& options, const std::string& fallback)
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The output is the same bytes as on other systems: CSV ends its lines in
+  // CR LF itself, and text mode would put another CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app{"r3report: reports on an SAP R/3 system through the r3driver driver"};
   app.fallthrough();
   app.require_subcommand(1);
