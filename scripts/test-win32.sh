@@ -11,14 +11,17 @@
 #     system that the native `r3sim serve` runs (librfc32.dll talks to it
 #     over TCP on 127.0.0.1), and rfc_link_check.exe checks the library's
 #     links through it and against servers that fail;
-#  6. dialog_check.exe works the driver's dialogs with Wine's user32 on a
-#     virtual X display (Xvfb) in a Wine desktop window, through the same
-#     server, and saves screenshots of them, converted to PNG files in
-#     BUILD/screenshots (the README shows copies from docs/screenshots);
+#  6. reopen_check.exe runs queries through the host library while the
+#     script stops and starts the server between them (the driver reopens
+#     its link; with the server down a query fails with the RFC text);
 #  7. r3report.exe runs the reports of tests/windows/report_cases.txt under
 #     Wine through r3driver.dll and the server, and the native r3report runs
 #     them on the same system file: their standard output, standard error
-#     and exit status must be the same bytes.
+#     and exit status must be the same bytes;
+#  8. dialog_check.exe works the driver's dialogs with Wine's user32 on a
+#     virtual X display (Xvfb) in a Wine desktop window, through the same
+#     server, and saves screenshots of them, converted to PNG files in
+#     BUILD/screenshots (the README shows copies from docs/screenshots).
 # Usage: scripts/test-win32.sh [build-dir [r3sim [native-r3report]]]
 #   (defaults build/win32, build/asan/platform/sap/tool/r3sim and
 #   build/asan/host/r3report)
@@ -52,7 +55,7 @@ fail() { echo "test-win32: FAIL: $*"; failed=1; }
 
 for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
   "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
-  "$build/host/r3report.exe"; do
+  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe"; do
   [ -f "$f" ] || { echo "test-win32: missing $f (build the win32 preset first)"; exit 1; }
 done
 [ -x "$native_report" ] || { echo "test-win32: missing $native_report (build the asan preset first)"; exit 1; }
@@ -109,7 +112,7 @@ run=$build/wine-run
 mkdir -p "$run"
 cp "$dll" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
   "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
-  "$build/host/r3report.exe" "$run/"
+  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe" "$run/"
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -129,8 +132,11 @@ else
 fi
 
 # 5. A logon through the DLL, served by the native stand-in system.
-if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
-  "$r3sim" serve --port 0 >"$work/port" 2>"$work/serve.log" &
+# Starts `r3sim serve` on port $1 (0: a free one) and sets server_pid and
+# port (empty when it did not start).
+serve() {
+  : >"$work/port"
+  "$r3sim" serve --port "$1" >"$work/port" 2>>"$work/serve.log" &
   server_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/port" ] && break
@@ -138,6 +144,14 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
     sleep 0.1
   done
   port=$(head -n 1 "$work/port")
+}
+stop_serving() {
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+}
+if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
+  serve 0
   if [ -z "$port" ]; then
     cat "$work/serve.log"
     fail "r3sim serve did not report its port"
@@ -153,6 +167,41 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
       fail "$served.exe under Wine"
     fi
   done
+  # 6. Links that break: reopen_check.exe asks for each stop and start of
+  # the server through files in run/control, and the server comes back on
+  # its port.
+  if [ -n "$port" ]; then
+    control=$run/control
+    rm -rf "$control" && mkdir -p "$control"
+    (cd "$run" && R3SIM_SERVER=127.0.0.1:$port R3_DEMO_SYSTEM=$work/demo.db \
+        timeout 300 wine reopen_check.exe) >"$work/reopen.log" 2>&1 &
+    reopen_pid=$!
+    served_port=$port
+    request=1
+    while kill -0 "$reopen_pid" 2>/dev/null; do
+      if [ -e "$control/server-$request-stop" ]; then
+        stop_serving
+        touch "$control/server-$request-done"
+        request=$((request + 1))
+      elif [ -e "$control/server-$request-start" ]; then
+        serve "$served_port"
+        [ "$port" = "$served_port" ] || fail "r3sim serve did not come back on port $served_port"
+        touch "$control/server-$request-done"
+        request=$((request + 1))
+      fi
+      sleep 0.1
+    done
+    status=0
+    wait "$reopen_pid" || status=$?
+    if [ -z "$server_pid" ]; then serve "$served_port"; fi
+    if [ "$status" -eq 0 ]; then
+      grep '^reopen_check:' "$work/reopen.log" | sed 's/^/test-win32: /'
+    else
+      cat "$work/reopen.log" "$work/serve.log"
+      fail "reopen_check.exe under Wine"
+    fi
+  fi
+
   # 7. The same reports natively and under Wine, byte for byte.
   if [ -n "$port" ]; then
     compared=0
@@ -192,7 +241,7 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
     echo "test-win32: r3report: $compared reports the same natively and under Wine"
   fi
 
-  # 6. The dialogs on a virtual display. The Wine desktop window draws the
+  # 8. The dialogs on a virtual display. The Wine desktop window draws the
   # dialogs' frames and captions itself (Xvfb has no window manager).
   if [ -n "$port" ]; then
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

@@ -207,6 +207,8 @@ void CheckBrokenServers() {
     if (c.how == Misbehaviour::StallsMidFrame) {
       Check(took >= 1400 && took < 20000, "%s: given up after the frame timeout, took %lu ms",
             c.what, static_cast<unsigned long>(took));
+      Check(LastMessage().find("stopped for more than 1500 ms") != std::string::npos, "%s: %s",
+            c.what, LastMessage().c_str());
     }
     Check(LastMessage().rfind("RFC_ERROR_COMMUNICATION", 0) == 0, "%s: %s", c.what,
           LastMessage().c_str());
@@ -222,7 +224,8 @@ void CheckBrokenServers() {
   DWORD took = GetTickCount() - start;
   Check(took >= 1400 && took < 20000, "logon reply stalls: given up after %lu ms",
         static_cast<unsigned long>(took));
-  Check(LastMessage().find("broke off the logon") != std::string::npos, "logon reply stalls: %s",
+  Check(LastMessage().find("broke off the logon (no reply for 1500 ms)") != std::string::npos,
+        "logon reply stalls: %s",
         LastMessage().c_str());
   WaitForSingleObject(thread, 10000);
   CloseHandle(thread);

@@ -94,11 +94,15 @@ bool SendAll(SOCKET socket, const std::string& bytes) {
 // Fills buffer with length bytes. Until the frame's first byte has come
 // (begun false) the wait has no limit; after it, each pause may last at
 // most timeoutMs.
+// timedOut tells a stalled peer from a closed connection.
 bool ReadExact(SOCKET socket, char* buffer, std::size_t length, bool& begun,
-               unsigned long timeoutMs) {
+               unsigned long timeoutMs, bool& timedOut) {
   std::size_t got = 0;
   while (got < length) {
-    if (begun && !WaitReadable(socket, timeoutMs)) return false;
+    if (begun && !WaitReadable(socket, timeoutMs)) {
+      timedOut = true;
+      return false;
+    }
     std::size_t chunk = std::min<std::size_t>(length - got, 1u << 20);
     int n = recv(socket, buffer + got, static_cast<int>(chunk), 0);
     if (n <= 0) return false;
@@ -110,11 +114,13 @@ bool ReadExact(SOCKET socket, char* buffer, std::size_t length, bool& begun,
 
 // boundStart: the wait for the first byte is bounded too (a logon reply,
 // which runs no program).
-bool Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Message& message) {
+bool Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Message& message,
+             bool& timedOut) {
   bool begun = boundStart;
+  timedOut = false;
   return wire::ReceiveFrame(
-      [socket, timeoutMs, &begun](char* buffer, std::size_t length) {
-        return ReadExact(socket, buffer, length, begun, timeoutMs);
+      [socket, timeoutMs, &begun, &timedOut](char* buffer, std::size_t length) {
+        return ReadExact(socket, buffer, length, begun, timeoutMs, timedOut);
       },
       message);
 }
@@ -144,9 +150,11 @@ class ServedSystem : public RemoteSystem {
     if (!SendAll(socket_, wire::Frame(wire::MessageType::Call, wire::EncodeCall(request))))
       return Drop("the server did not take the request");
     wire::Message message;
-    if (!Receive(socket_, timeoutMs_, false, message))
-      return Drop("the server's reply broke off or did not come whole within " +
-                  std::to_string(timeoutMs_) + " ms");
+    bool timedOut = false;
+    if (!Receive(socket_, timeoutMs_, false, message, timedOut))
+      return Drop(timedOut ? "the server's reply stopped for more than " +
+                                 std::to_string(timeoutMs_) + " ms"
+                           : std::string("the server did not answer"));
     ModuleReply reply;
     if (message.type != wire::MessageType::CallReply || !wire::DecodeCallReply(message.body, reply))
       return Drop("the server sent a malformed reply");
@@ -211,9 +219,12 @@ std::unique_ptr<RemoteSystem> ConnectSystem(const LogonRequest& logon, OpenError
   wire::Message message;
   bool accepted = false;
   OpenError refusal;
-  if (!sent || !Receive(socket, timeoutMs, true, message) || message.type != wire::MessageType::OpenReply ||
+  bool timedOut = false;
+  if (!sent || !Receive(socket, timeoutMs, true, message, timedOut) ||
+      message.type != wire::MessageType::OpenReply ||
       !wire::DecodeOpenReply(message.body, accepted, refusal)) {
-    error.message = prefix + "the server at " + server + " broke off the logon";
+    error.message = prefix + "the server at " + server + " broke off the logon" +
+                    (timedOut ? " (no reply for " + std::to_string(timeoutMs) + " ms)" : "");
     return nullptr;
   }
   if (!accepted) {
