@@ -4,7 +4,9 @@
 // main thread waits in the export that shows the dialog, and then checks
 // what the driver received. The driver's beeps are counted by redirecting
 // its import of MessageBeep. With R3_SCREENSHOTS set, each dialog and the
-// three database bitmaps are saved there as BMP files.
+// three database bitmaps are saved there as BMP files. The table-list
+// dialogs (101, 102) are worked the same way on a connection that shows
+// them.
 //
 // The script passes the system file in R3_DEMO_SYSTEM and the server in
 // R3SIM_SERVER, as for logon_check.
@@ -16,13 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "check_count.h"
 #include "demo_logons.h"
 #include "driver_calls.h"
 #include "import_patch.h"
 #include "logon_records.h"
+#include "table_list_records.h"
 #include "screenshot.h"
 
 namespace {
@@ -289,6 +294,269 @@ void CheckFailedLogon(const char* system) {
         static_cast<long>(logon.result));
 }
 
+// ---- The table-list dialogs ----------------------------------------------
+
+// Control ids of dialogs 101 and 102.
+constexpr int kTransparent = 1000, kViews = 1001, kPool = 1002, kFilter = 1003, kCluster = 1004,
+              kDataClusters = 1005, kSource = 1006, kChosen = 1007, kMoveRight = 1008,
+              kMoveLeft = 1009;
+constexpr const char* kTypesTitle = "Allow Reporting On";
+constexpr const char* kSelectionTitle = "Table Selection";
+constexpr int kMaxEntries = 400;
+
+bool Ticked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// A click on a check box toggles it (its own doing: the boxes are
+// automatic).
+void Toggle(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Sets the boxes to the wanted states by clicking those that differ.
+void Tick(HWND dialog, const int (&ids)[5], const bool (&wanted)[5]) {
+  for (int i = 0; i < 5; ++i) {
+    if (Ticked(dialog, ids[i]) != wanted[i]) Toggle(dialog, ids[i]);
+  }
+}
+
+std::vector<std::string> Items(HWND dialog, int id) {
+  std::vector<std::string> items;
+  LRESULT count = SendDlgItemMessageA(dialog, id, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[300] = "";
+    if (SendDlgItemMessageA(dialog, id, LB_GETTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
+      SendDlgItemMessageA(dialog, id, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+// Selects the items as a click with Ctrl does; the list box tells its
+// dialog of the change.
+void Select(HWND dialog, int id, std::initializer_list<int> indexes) {
+  HWND list = GetDlgItem(dialog, id);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  for (int index : indexes) SendMessageA(list, LB_SETSEL, TRUE, index);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void DoubleClick(HWND dialog, int id, int index) {
+  Select(dialog, id, {index});
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A connection that shows the table-list dialogs but no logon dialog.
+void* LogOnWithListDialogs(const char* system) {
+  Logon logon;
+  std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
+  std::strcpy(logon.record.options, r3test::kDemoOptions);
+  std::strcpy(logon.record.userId, r3test::kDemo.user);
+  char secret[32];
+  std::snprintf(secret, sizeof secret, "%s", r3test::kDemo.password);
+  ExtendableLogonOptions options{8, 0, 0, 0};
+  logon.result = Call("SQLLogOnSQLServerWithExtendableOptions",
+                      {Slot(&logon.record), Slot(&logon.connection), Slot(secret), 0, Slot(&options),
+                       Slot(logon.errorText)});
+  Check(logon.result == 0, "logon without its dialog: result %ld (%s)",
+        static_cast<long>(logon.result), logon.errorText);
+  return logon.connection;
+}
+
+struct NameList {
+  char* names[kMaxEntries] = {};
+  std::uint16_t flags[kMaxEntries] = {};
+  std::int32_t count = 0;
+  std::int32_t result = -1;
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> entries;
+    for (std::int32_t i = 0; i < count && i < kMaxEntries; ++i)
+      entries.push_back(names[i] != nullptr ? names[i] : "(null)");
+    return entries;
+  }
+  void Free() {
+    char error[255] = "";
+    if (result == 0 && count > 0) {
+      Call("SQLFreeTableNameList",
+           {Slot(names), static_cast<std::uint32_t>(count), Slot(error)});
+    }
+    count = 0;
+  }
+};
+
+bool AllStartWith(const std::vector<std::string>& entries, const char* prefix) {
+  for (const std::string& entry : entries) {
+    if (entry.rfind(prefix, 0) != 0) return false;
+  }
+  return true;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& entries, const char* prefix) {
+  for (const std::string& entry : entries) {
+    if (entry.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+const int kBoxes[5] = {kTransparent, kViews, kPool, kCluster, kDataClusters};
+
+// Dialog 101: the first time the kinds other than views follow the
+// include-tables flag; the user's boxes and filter (upper-cased) decide
+// the list; the next time the dialog keeps the choices of the other kinds,
+// and Cancel gives
+// 6 with the caller's record unchanged.
+void CheckTableTypeDialog(void* connection) {
+  NameList list;
+  r3::TableListOptions options{};
+  options.includeTables = 1;
+  options.includeViews = 0;
+  options.word272 = 0x1234;
+  char error[255] = "";
+  WithUser(
+      [] {
+        HWND dialog = WaitForDialog(kTypesTitle);
+        if (dialog == nullptr) return;
+        const bool first[5] = {true, false, true, true, true};
+        for (int i = 0; i < 5; ++i)
+          Check(Ticked(dialog, kBoxes[i]) == first[i], "dialog 101 first shown: box %d %s",
+                kBoxes[i], first[i] ? "ticked" : "clear");
+        Shoot(dialog, "table-types-dialog");
+        Tick(dialog, kBoxes, {true, true, false, false, false});
+        Check(Ticked(dialog, kViews) && !Ticked(dialog, kPool), "dialog 101: the boxes toggle");
+        Type(dialog, kFilter, "ma%");
+        Click(dialog, IDOK);
+      },
+      [&] {
+        list.result = Call("SQLFetchTableNameListVer19",
+                           {Slot(connection), 0, Slot(list.names), Slot(list.flags), kMaxEntries,
+                            Slot(&list.count), Slot(&options), Slot(error)});
+      });
+  std::vector<std::string> entries = list.Entries();
+  Check(list.result == 0, "dialog 101, OK: result 0, got %ld (%s)", static_cast<long>(list.result),
+        error);
+  Check(!entries.empty() && AllStartWith(entries, "MA") && AnyStartsWith(entries, "MARA-"),
+        "dialog 101, OK: the tables named MA%%, MARA among them (%d entries, first \"%s\")",
+        static_cast<int>(entries.size()), entries.empty() ? "" : entries[0].c_str());
+  Check(!AnyStartsWith(entries, "CL "), "dialog 101, OK: no data clusters with their box clear");
+  Check(std::strcmp(options.nameFilter, "MA%") == 0 && options.includeViews == 1 &&
+            options.includeTables == 1 && options.word272 == 0x1234,
+        "dialog 101, OK: the caller's record holds the choices (\"%s\", views %d)",
+        options.nameFilter, options.includeViews);
+  list.Free();
+
+  r3::TableListOptions again{};
+  again.includeTables = 1;
+  WithUser(
+      [] {
+        HWND dialog = WaitForDialog(kTypesTitle);
+        if (dialog == nullptr) return;
+        // Tables and views follow the caller's record, the other kinds keep
+        // the last choice (no longer the first-use rule).
+        const bool last[5] = {true, false, false, false, false};
+        for (int i = 0; i < 5; ++i)
+          Check(Ticked(dialog, kBoxes[i]) == last[i], "dialog 101 again: box %d as chosen last",
+                kBoxes[i]);
+        Click(dialog, IDCANCEL);
+      },
+      [&] {
+        list.result = Call("SQLFetchTableNameListVer19",
+                           {Slot(connection), 0, Slot(list.names), Slot(list.flags), kMaxEntries,
+                            Slot(&list.count), Slot(&again), Slot(error)});
+      });
+  Check(list.result == 6 && list.count == 0, "dialog 101, Cancel: result 6, nothing listed");
+  Check(again.includeViews == 0 && again.nameFilter[0] == '\0',
+        "dialog 101, Cancel: the caller's record unchanged");
+}
+
+// Dialog 102: after dialog 101 (filter %) the source list holds the
+// tables; > and a double-click move them, < moves one back, OK hands back
+// at most the largest number, in the chosen list's order.
+void CheckTableSelectionDialog(void* connection) {
+  NameList list;
+  std::vector<std::string> chosen;
+  WithUser(
+      [&chosen] {
+        HWND types = WaitForDialog(kTypesTitle);
+        if (types == nullptr) return;
+        Tick(types, kBoxes, {true, false, false, false, false});
+        Clear(types, kFilter);
+        Type(types, kFilter, "%");
+        Click(types, IDOK);
+        HWND dialog = WaitForDialog(kSelectionTitle);
+        if (dialog == nullptr) return;
+        std::vector<std::string> source = Items(dialog, kSource);
+        Check(source.size() >= 3 && AnyStartsWith(source, "MARA-"),
+              "dialog 102: the source list holds the tables (%d)",
+              static_cast<int>(source.size()));
+        Check(Items(dialog, kChosen).empty(), "dialog 102: nothing chosen yet");
+        Check(!Enabled(dialog, kMoveRight) && !Enabled(dialog, kMoveLeft),
+              "dialog 102: > and < disabled without a selection");
+        if (source.size() < 3) {
+          Click(dialog, IDCANCEL);
+          return;
+        }
+        Select(dialog, kSource, {0, 2});
+        Check(Enabled(dialog, kMoveRight) && !Enabled(dialog, kMoveLeft),
+              "dialog 102: > enabled with a source selection");
+        Click(dialog, kMoveRight);
+        DoubleClick(dialog, kSource, 0);  // what was the second item
+        chosen = Items(dialog, kChosen);
+        Check(chosen.size() == 3 && Items(dialog, kSource).size() == source.size() - 3,
+              "dialog 102: three tables moved to the chosen list (%d)",
+              static_cast<int>(chosen.size()));
+        Shoot(dialog, "table-selection-dialog");
+        Select(dialog, kChosen, {2});
+        Check(Enabled(dialog, kMoveLeft), "dialog 102: < enabled with a chosen selection");
+        Click(dialog, kMoveLeft);
+        chosen = Items(dialog, kChosen);
+        Check(chosen.size() == 2, "dialog 102: < moved one back");
+        Click(dialog, IDOK);
+      },
+      [&] {
+        list.count = 17;
+        list.result = Call("SQLFetchTableNameListExtPrompt",
+                           {Slot(connection), 0, Slot(list.names), Slot(list.flags), 1,
+                            Slot(&list.count), 0, 0});
+      });
+  Check(list.result == 0, "dialog 102, OK: result 0");
+  // The largest number is 1: only the first chosen table comes back.
+  std::vector<std::string> entries = list.Entries();
+  Check(list.count == 1 && !chosen.empty() && entries.size() == 1 && entries[0] == chosen[0] &&
+            list.flags[0] == 1,
+        "dialog 102, OK with largest number 1: the first chosen table (%ld, \"%s\")",
+        static_cast<long>(list.count), entries.empty() ? "" : entries[0].c_str());
+  list.result = 0;
+  list.Free();
+
+  // Escape (IDCANCEL) leaves the count as it was.
+  NameList untouched;
+  WithUser(
+      [] {
+        HWND types = WaitForDialog(kTypesTitle);
+        if (types == nullptr) return;
+        Click(types, IDOK);
+        HWND dialog = WaitForDialog(kSelectionTitle);
+        if (dialog == nullptr) return;
+        Select(dialog, kSource, {0});
+        Click(dialog, kMoveRight);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      },
+      [&] {
+        untouched.count = 17;
+        untouched.result = Call("SQLFetchTableNameListExtPrompt",
+                                {Slot(connection), 0, Slot(untouched.names), Slot(untouched.flags),
+                                 kMaxEntries, Slot(&untouched.count), 0, 0});
+      });
+  Check(untouched.result == 0 && untouched.count == 17 && untouched.names[0] == nullptr,
+        "dialog 102, Escape: result 0, count unchanged, nothing written");
+}
+
+void CheckTableListDialogs(const char* system) {
+  void* connection = LogOnWithListDialogs(system);
+  if (connection == nullptr) return;
+  CheckTableTypeDialog(connection);
+  CheckTableSelectionDialog(connection);
+  Call("SQLLogOffSQLServer", {Slot(connection), 0});
+}
+
 // ---- The database bitmaps ------------------------------------------------
 
 constexpr int kZoom = 2;
@@ -364,6 +632,7 @@ int main() {
     CheckCancelledLogon(system);
     CheckFailedLogon(system);
   }
+  CheckTableListDialogs(system);
   ShootBitmaps();
   FreeLibrary(driver_calls::driver);
   return check_count::Summary("dialog_check");
