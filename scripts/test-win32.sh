@@ -10,7 +10,8 @@
 #  5. logon_check.exe logs on through the DLL under Wine to a fresh demo
 #     system that the native `r3sim serve` runs (librfc32.dll talks to it
 #     over TCP on 127.0.0.1), and rfc_link_check.exe checks the library's
-#     links through it and against servers that fail;
+#     links through it and against servers that fail; memo_file_check.exe
+#     reads long texts through the memo files in Wine's temporary folder;
 #  6. reopen_check.exe runs queries through the host library while the
 #     script stops and starts the server between them (the driver reopens
 #     its link; with the server down a query fails with the RFC text);
@@ -35,7 +36,7 @@ dll=$build/driver/r3driver.dll
 core=$build/driver/libr3driver_core.a
 rfc=$build/platform/rfc/librfc32.dll
 program=$build/tests/windows/driver_check.exe
-served_programs="logon_check rfc_link_check"
+served_programs="logon_check rfc_link_check memo_file_check"
 dialog_program=dialog_check
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
@@ -55,7 +56,8 @@ fail() { echo "test-win32: FAIL: $*"; failed=1; }
 
 for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
   "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
-  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe"; do
+  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe" \
+  "$build/tests/windows/memo_file_check.exe"; do
   [ -f "$f" ] || { echo "test-win32: missing $f (build the win32 preset first)"; exit 1; }
 done
 [ -x "$native_report" ] || { echo "test-win32: missing $native_report (build the asan preset first)"; exit 1; }
@@ -112,7 +114,8 @@ run=$build/wine-run
 mkdir -p "$run"
 cp "$dll" "$rfc" "$program" "$build/tests/windows/logon_check.exe" \
   "$build/tests/windows/rfc_link_check.exe" "$build/tests/windows/$dialog_program.exe" \
-  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe" "$run/"
+  "$build/host/r3report.exe" "$build/tests/windows/reopen_check.exe" \
+  "$build/tests/windows/memo_file_check.exe" "$run/"
 export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY

@@ -1,0 +1,77 @@
+// Memo fields under Wine: while a report with long texts is read through
+// r3driver.dll, their values live in temporary files "memo*" that the
+// driver made with GetTempFileNameA in Windows' temporary folder; once the
+// query's data files are closed, the files are gone. R3_DEMO_SYSTEM and
+// R3SIM_SERVER as for logon_check.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "check_count.h"
+#include "connection.h"
+#include "driver.h"
+#include "driver_error.h"
+#include "report_query.h"
+
+namespace {
+
+using check_count::Check;
+
+// The memo files in the temporary folder now.
+int MemoFiles() {
+  char folder[MAX_PATH + 1] = "";
+  if (GetTempPathA(sizeof folder, folder) == 0) return -1;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(folder) + "memo*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return count;
+}
+
+void CheckMemoFiles(const char* system) {
+  host::Driver driver("r3driver.dll");
+  host::LogonSettings settings{system, "100", "DEMO", "E", "", false};
+  host::Connection connection(driver, settings, "demo");
+  host::QuerySpec spec;
+  spec.tables = {"ZKVR_LTEXT"};
+  spec.fields = {"ZKVR_LTEXT.ID", "ZKVR_LTEXT.LTEXT"};
+  int before = MemoFiles();
+  Check(before == 0, "no memo files before the query (%d)", before);
+  std::size_t longest = 0;
+  int during = -1;
+  {
+    host::ReportQuery query(connection, spec);
+    std::size_t rows = query.Run([&](const std::vector<host::Cell>& row) {
+      if (row.size() > 1 && row[1].text.size() > longest) longest = row[1].text.size();
+      during = MemoFiles();
+    });
+    Check(rows == 3, "three long texts, got %lu", static_cast<unsigned long>(rows));
+  }
+  Check(longest == 5000, "the longest text whole: %lu characters",
+        static_cast<unsigned long>(longest));
+  Check(during >= 1, "memo files in the temporary folder while the query is read (%d)", during);
+  Check(MemoFiles() == 0, "no memo files once the data files are closed (%d)", MemoFiles());
+}
+
+}  // namespace
+
+int main() {
+  const char* system = std::getenv("R3_DEMO_SYSTEM");
+  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
+    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
+    return 1;
+  }
+  try {
+    CheckMemoFiles(system);
+  } catch (const std::exception& e) {
+    Check(false, "%s", e.what());
+  }
+  return check_count::Summary("memo_file_check");
+}
