@@ -316,6 +316,7 @@ bool QueryRunner::Read(std::size_t t, TableRecord& record) {
 }
 
 std::uint32_t QueryRunner::RecordCount(std::size_t t) {
+  if (!connection_.driver().answers().countsRecords) return 0;
   std::uint32_t count = 0;
   api_.SQLNRecurringRecordsToRead(files_[t]->handle(), &count, 0);
   return count;
@@ -427,6 +428,7 @@ void QueryRunner::Walk(std::size_t k, Combination& combination, const RowFunctio
 }
 
 std::size_t QueryRunner::RunLookup(const RowFunction& row, const ProgressFunction& progress) {
+  if (!connection_.driver().answers().fetchesIndexInfo) throw HostError("--lookup: the driver offers no indexes");
   Build({0}, true, {}, false);
   for (std::size_t t : plan_.lookupOrder) {
     const ResolvedLink& link = *plan_.linkInto[t];
@@ -462,7 +464,12 @@ std::size_t QueryRunner::RunLookup(const RowFunction& row, const ProgressFunctio
 std::size_t ReportQuery::Run(const RowFunction& row, const ProgressFunction& progress) {
   QueryRunner runner(connection_, files_, *plan_, columns_, spec_);
   runner.Mark();
-  return spec_.lookup ? runner.RunLookup(row, progress) : runner.RunJoined(row, progress);
+  std::size_t rows = spec_.lookup ? runner.RunLookup(row, progress) : runner.RunJoined(row, progress);
+  // Reading is over for every data file; the records stay until the close.
+  for (const auto& file : files_) {
+    connection_.api().SQLTermDataFileForReading(reinterpret_cast<r3::R3Unused>(file->handle()), 0);
+  }
+  return rows;
 }
 
 }  // namespace host
