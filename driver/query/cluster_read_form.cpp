@@ -276,6 +276,7 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
     char line[256];
     if (runNow == 0) {
       int f = dataFile.linkField;
+      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return 0;
       if (!InMode(cluster, f, keys)) return 0;
       FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
       std::snprintf(line, sizeof line, "%s = ", reference);
