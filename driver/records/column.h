@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "dictionary/data_file_records.h"
-#include "dictionary/value_type.h"
+#include "interface/data_file_records.h"
+#include "interface/value_type.h"
 #include "frame/driver_heap.h"
 
 namespace r3 {
