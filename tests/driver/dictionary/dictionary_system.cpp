@@ -9,7 +9,7 @@
 namespace r3test {
 namespace {
 
-r3sim::Database Open() { return r3sim::Database(DemoSystem::Get().Path(), r3sim::Database::Mode::ReadOnly); }
+r3sim::Database Open() { return r3sim::Database(DemoSystemPath(), r3sim::Database::Mode::ReadOnly); }
 
 bool Matches(const std::string& pattern, const std::string& group) {
   if (pattern == "*") return true;

@@ -107,7 +107,7 @@ TEST_F(OpenTest, TablesOfEachClass) {
 }
 
 TEST_F(OpenTest, DataClustersOfEachPieceClass) {
-  r3sim::Database db(DemoSystem::Get().Path(), r3sim::Database::Mode::ReadOnly);
+  r3sim::Database db(DemoSystemPath(), r3sim::Database::Mode::ReadOnly);
   struct Case {
     const char* name;
     const char* opened;

@@ -57,14 +57,14 @@ TEST_F(SecurityTest, TablesAndClustersByGroup) {
     EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, c.name), c.limited);
     EXPECT_EQ(OpenAndClose(kUser, kPassword, c.name), 0);
   }
-  const std::string& path = DemoSystem::Get().Path();
+  const std::string& path = DemoSystemPath();
   WithChange([&](std::string& e) { return r3sim::GrantGroup(path, "100", kLimitedUser, "ZK", e); },
              [&](std::string& e) { return r3sim::RevokeGroup(path, "100", kLimitedUser, "ZK", e); },
              [] { EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "CL PAYROLL_RESULTS"), 0); });
 }
 
 TEST_F(SecurityTest, TheSecurityModuleAloneDecidesWhenTheSystemHasIt) {
-  const std::string& path = DemoSystem::Get().Path();
+  const std::string& path = DemoSystemPath();
   WithChange([&](std::string& e) { return r3sim::SetSecurityModule(path, true, e); },
              [&](std::string& e) { return r3sim::SetSecurityModule(path, false, e); }, [&] {
                // The groups no longer count; the module refuses MAKT only.

@@ -8,7 +8,7 @@
 
 #include "dictionary/data_file_handle.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "records/row_set.h"
 
 namespace r3 {

@@ -15,14 +15,14 @@ namespace {
 class GermanOnlyText {
  public:
   GermanOnlyText(const char* rollname, const char* utf8Text) : rollname_(rollname) {
-    r3sim::Database db(DemoSystem::Get().Path(), r3sim::Database::Mode::ReadWrite);
+    r3sim::Database db(DemoSystemPath(), r3sim::Database::Mode::ReadWrite);
     r3sim::Statement read = db.Prepare("SELECT DDTEXT FROM DD04T WHERE ROLLNAME = ? AND DDLANGUAGE = 'D'");
     read.BindText(1, rollname_);
     if (read.Step()) saved_ = read.Text(0);
     Set(db, utf8Text);
   }
   ~GermanOnlyText() {
-    r3sim::Database db(DemoSystem::Get().Path(), r3sim::Database::Mode::ReadWrite);
+    r3sim::Database db(DemoSystemPath(), r3sim::Database::Mode::ReadWrite);
     Set(db, saved_);
   }
 
