@@ -81,7 +81,7 @@ std::pair<std::size_t, std::size_t> Resolve(const std::vector<std::unique_ptr<Da
   return found[0];
 }
 
-bool Delivers(std::uint16_t valueType) { return valueType != kNotSupported; }
+bool Delivers(std::uint16_t valueType) { return valueType != r3::kValueUnsupported; }
 
 }  // namespace
 
@@ -255,7 +255,7 @@ void QueryRunner::Mark() {
     const bool lastOfQuery = lookup_ || t + 1 == files_.size();
     if (stringForm_ && lastOfQuery) {
       for (const OutputColumn& column : columns_) {
-        if (column.table == t && column.valueType != kMemo) record2.insert(column.field);
+        if (column.table == t && column.valueType != r3::kValueMemo) record2.insert(column.field);
       }
     }
     plan_.marks.push_back(std::make_unique<RecordMarks>(*files_[t], record1[t], record2));
@@ -337,7 +337,7 @@ Cell QueryRunner::CellOf(const OutputColumn& column, const TableRecord* record) 
   if (record == nullptr) return Cell{};
   const RecordMarks& marks = *plan_.marks[column.table];
   if (marks.InRecord2(column.field)) return marks.StringForm(*record, column.field);
-  if (column.valueType != kMemo) return marks.Value(*record, column.field);
+  if (column.valueType != r3::kValueMemo) return marks.Value(*record, column.field);
   Cell cell;
   if (marks.IsNull(*record, column.field)) return cell;
   cell.null = false;
