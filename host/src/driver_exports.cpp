@@ -3,13 +3,13 @@
 namespace host {
 
 bool DriverExports::Resolve(const DriverLibrary& library, std::string& missing) {
-#define R3_HOST_EXPORT_RESOLVE(name)                           \
-  name = library.Export<decltype(&::name)>(#name);             \
-  if (name == nullptr) {                                       \
-    missing = #name;                                           \
-    return false;                                              \
+#define R3_HOST_EXPORT_RESOLVE(name, ordinal, slots) \
+  name = library.Export<decltype(&::name)>(#name);    \
+  if (name == nullptr) {                              \
+    missing = #name;                                  \
+    return false;                                     \
   }
-  R3_HOST_EXPORTS(R3_HOST_EXPORT_RESOLVE)
+  R3_EXPORT_TABLE(R3_HOST_EXPORT_RESOLVE)
 #undef R3_HOST_EXPORT_RESOLVE
   return true;
 }

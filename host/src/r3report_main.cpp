@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     host::Driver driver(options.driverPath);
-    if (info->parsed()) return host::PrintDriverInfo(driver.library());
+    if (info->parsed()) return host::PrintDriverInfo(driver);
 
     const std::string password = options.logon.dialog && options.password.file.empty() &&
                                          std::getenv(options.password.variable.c_str()) == nullptr

@@ -86,7 +86,7 @@ Cell RecordMarks::StringForm(const TableRecord& record, std::size_t field) const
   const Place* place = Find(list2_, field);
   if (place == nullptr) throw HostError("field not delivered in its string form");
   if (record.nulls2[place->position] != 0) return Cell{};
-  return DecodeValue(kString, record.buffer2.data() + place->offset, place->size);
+  return DecodeValue(r3::kValueString, record.buffer2.data() + place->offset, place->size);
 }
 
 }  // namespace host

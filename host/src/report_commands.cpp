@@ -12,14 +12,14 @@ namespace {
 // the type it delivers, and the SAP length as the display length less one.
 const char* SapKind(std::uint16_t valueType) {
   switch (valueType) {
-    case kInt16: return "INT1/INT2";
-    case kInt32: return "INT4";
-    case kNumber: return "DEC/QUAN/FLTP";
-    case kCurrency: return "CURR";
-    case kDate: return "DATS";
-    case kTime: return "TIMS";
-    case kString: return "CHAR/NUMC";
-    case kMemo: return "long CHAR/LCHR";
+    case r3::kValueInt16: return "INT1/INT2";
+    case r3::kValueInt32: return "INT4";
+    case r3::kValueNumber: return "DEC/QUAN/FLTP";
+    case r3::kValueCurrency: return "CURR";
+    case r3::kValueDate: return "DATS";
+    case r3::kValueTime: return "TIMS";
+    case r3::kValueString: return "CHAR/NUMC";
+    case r3::kValueMemo: return "long CHAR/LCHR";
     default: return "RAW/other";
   }
 }
@@ -28,7 +28,7 @@ const char* SapKind(std::uint16_t valueType) {
 struct Listing {
   std::vector<OutputColumn> columns;
   explicit Listing(std::initializer_list<const char*> headings) {
-    for (const char* heading : headings) columns.push_back({0, 0, heading, "", kString, 0});
+    for (const char* heading : headings) columns.push_back({0, 0, heading, "", r3::kValueString, 0});
   }
 };
 

@@ -81,7 +81,7 @@ std::pair<std::size_t, std::size_t> Resolve(const std::vector<std::unique_ptr<Da
   return found[0];
 }
 
-bool Delivers(std::uint16_t valueType) { return valueType != kNotSupported; }
+bool Delivers(std::uint16_t valueType) { return valueType != r3::kValueUnsupported; }
 
 }  // namespace
 
@@ -255,7 +255,7 @@ void QueryRunner::Mark() {
     const bool lastOfQuery = lookup_ || t + 1 == files_.size();
     if (stringForm_ && lastOfQuery) {
       for (const OutputColumn& column : columns_) {
-        if (column.table == t && column.valueType != kMemo) record2.insert(column.field);
+        if (column.table == t && column.valueType != r3::kValueMemo) record2.insert(column.field);
       }
     }
     plan_.marks.push_back(std::make_unique<RecordMarks>(*files_[t], record1[t], record2));
@@ -316,6 +316,7 @@ bool QueryRunner::Read(std::size_t t, TableRecord& record) {
 }
 
 std::uint32_t QueryRunner::RecordCount(std::size_t t) {
+  if (!connection_.driver().answers().countsRecords) return 0;
   std::uint32_t count = 0;
   api_.SQLNRecurringRecordsToRead(files_[t]->handle(), &count, 0);
   return count;
@@ -336,7 +337,7 @@ Cell QueryRunner::CellOf(const OutputColumn& column, const TableRecord* record) 
   if (record == nullptr) return Cell{};
   const RecordMarks& marks = *plan_.marks[column.table];
   if (marks.InRecord2(column.field)) return marks.StringForm(*record, column.field);
-  if (column.valueType != kMemo) return marks.Value(*record, column.field);
+  if (column.valueType != r3::kValueMemo) return marks.Value(*record, column.field);
   Cell cell;
   if (marks.IsNull(*record, column.field)) return cell;
   cell.null = false;
@@ -427,6 +428,7 @@ void QueryRunner::Walk(std::size_t k, Combination& combination, const RowFunctio
 }
 
 std::size_t QueryRunner::RunLookup(const RowFunction& row, const ProgressFunction& progress) {
+  if (!connection_.driver().answers().fetchesIndexInfo) throw HostError("--lookup: the driver offers no indexes");
   Build({0}, true, {}, false);
   for (std::size_t t : plan_.lookupOrder) {
     const ResolvedLink& link = *plan_.linkInto[t];
@@ -462,7 +464,12 @@ std::size_t QueryRunner::RunLookup(const RowFunction& row, const ProgressFunctio
 std::size_t ReportQuery::Run(const RowFunction& row, const ProgressFunction& progress) {
   QueryRunner runner(connection_, files_, *plan_, columns_, spec_);
   runner.Mark();
-  return spec_.lookup ? runner.RunLookup(row, progress) : runner.RunJoined(row, progress);
+  std::size_t rows = spec_.lookup ? runner.RunLookup(row, progress) : runner.RunJoined(row, progress);
+  // Reading is over for every data file; the records stay until the close.
+  for (const auto& file : files_) {
+    connection_.api().SQLTermDataFileForReading(reinterpret_cast<r3::R3Unused>(file->handle()), 0);
+  }
+  return rows;
 }
 
 }  // namespace host

@@ -18,8 +18,8 @@ void SelectionRecords::Add(const DataFile& dataFile, std::size_t field, const Co
     r3::ValueRange record{};
     try {
       if (range.pattern) {
-        if (info.valueType != kString) throw HostError("a pattern needs a text field");
-        record.low = record.high = Keep(EncodeValue(kString, kPatternPrefix + *range.low));
+        if (info.valueType != r3::kValueString) throw HostError("a pattern needs a text field");
+        record.low = record.high = Keep(EncodeValue(r3::kValueString, kPatternPrefix + *range.low));
       } else {
         if (range.low) record.low = Keep(EncodeValue(info.valueType, *range.low));
         if (range.high) record.high = range.low && *range.high == *range.low ? record.low

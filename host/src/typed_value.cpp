@@ -54,15 +54,15 @@ T Read(const unsigned char* bytes) {
 
 const char* ValueTypeName(std::uint16_t type) {
   switch (type) {
-    case kInt16: return "int16";
-    case kInt32: return "int32";
-    case kUInt32: return "uint32";
-    case kNumber: return "number";
-    case kCurrency: return "currency";
-    case kDate: return "date";
-    case kTime: return "time";
-    case kString: return "string";
-    case kMemo: return "memo";
+    case r3::kValueInt16: return "int16";
+    case r3::kValueInt32: return "int32";
+    case r3::kValueUInt32: return "uint32";
+    case r3::kValueNumber: return "number";
+    case r3::kValueCurrency: return "currency";
+    case r3::kValueDate: return "date";
+    case r3::kValueTime: return "time";
+    case r3::kValueString: return "string";
+    case r3::kValueMemo: return "memo";
     default: return "unsupported";
   }
 }
@@ -106,14 +106,14 @@ std::string DateOfDayNumber(std::int32_t dayNumber) {
 
 std::vector<unsigned char> EncodeValue(std::uint16_t type, const std::string& text) {
   switch (type) {
-    case kInt16:
+    case r3::kValueInt16:
       return BytesOf(static_cast<std::int16_t>(ParseInteger(text, -32768, 32767, "a 16-bit integer")));
-    case kInt32:
+    case r3::kValueInt32:
       return BytesOf(static_cast<std::int32_t>(ParseInteger(text, INT32_MIN, INT32_MAX, "an integer")));
-    case kUInt32:
+    case r3::kValueUInt32:
       return BytesOf(static_cast<std::uint32_t>(ParseInteger(text, 0, UINT32_MAX, "an unsigned integer")));
-    case kNumber:
-    case kCurrency: {
+    case r3::kValueNumber:
+    case r3::kValueCurrency: {
       errno = 0;
       char* end = nullptr;
       double value = std::strtod(text.c_str(), &end);
@@ -122,7 +122,7 @@ std::vector<unsigned char> EncodeValue(std::uint16_t type, const std::string& te
       }
       return BytesOf(value * 100.0);
     }
-    case kDate: {
+    case r3::kValueDate: {
       std::string digits;
       for (char c : text) {
         if (c != '-') digits += c;
@@ -133,7 +133,7 @@ std::vector<unsigned char> EncodeValue(std::uint16_t type, const std::string& te
       if (dayNumber < 0) throw HostError("\"" + text + "\" is not a date of the calendar");
       return BytesOf(dayNumber);
     }
-    case kTime: {
+    case r3::kValueTime: {
       std::string digits;
       for (char c : text) {
         if (c != ':') digits += c;
@@ -144,13 +144,13 @@ std::vector<unsigned char> EncodeValue(std::uint16_t type, const std::string& te
       if (h > 23 || m > 59 || s > 59) throw HostError("\"" + text + "\" is not a time of day");
       return BytesOf(static_cast<std::uint32_t>(h * 3600 + m * 60 + s));
     }
-    case kString: {
+    case r3::kValueString: {
       std::string latin = Utf8ToLatin1(text);
       std::vector<unsigned char> bytes(latin.begin(), latin.end());
       bytes.push_back(0);
       return bytes;
     }
-    case kMemo:
+    case r3::kValueMemo:
       throw HostError("a long text field cannot be selected on");
     default:
       throw HostError("a field of this type cannot be selected on");
@@ -173,39 +173,39 @@ Cell DecodeValue(std::uint16_t type, const unsigned char* bytes, std::uint16_t s
   Cell cell;
   cell.null = false;
   switch (type) {
-    case kInt16:
+    case r3::kValueInt16:
       cell.numeric = true;
       cell.text = std::to_string(Read<std::int16_t>(bytes));
       break;
-    case kInt32:
+    case r3::kValueInt32:
       cell.numeric = true;
       cell.text = std::to_string(Read<std::int32_t>(bytes));
       break;
-    case kUInt32:
+    case r3::kValueUInt32:
       cell.numeric = true;
       cell.text = std::to_string(Read<std::uint32_t>(bytes));
       break;
-    case kNumber:
-    case kCurrency: {
+    case r3::kValueNumber:
+    case r3::kValueCurrency: {
       double value = Read<double>(bytes);
       cell.numeric = std::isfinite(value);
-      cell.text = cell.numeric ? FormatHundredths(value, type == kCurrency) : "";
+      cell.text = cell.numeric ? FormatHundredths(value, type == r3::kValueCurrency) : "";
       cell.null = !cell.numeric;
       break;
     }
-    case kDate: {
+    case r3::kValueDate: {
       std::int32_t dayNumber = Read<std::int32_t>(bytes);
       cell.text = dayNumber < 0 ? "invalid date" : DateOfDayNumber(dayNumber);
       break;
     }
-    case kTime: {
+    case r3::kValueTime: {
       std::uint32_t seconds = Read<std::uint32_t>(bytes);
       char text[16];
       std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
       cell.text = text;
       break;
     }
-    case kString: {
+    case r3::kValueString: {
       std::size_t length = strnlen(reinterpret_cast<const char*>(bytes), size);
       cell.text = Latin1ToUtf8(std::string(reinterpret_cast<const char*>(bytes), length));
       break;

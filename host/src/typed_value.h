@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "value_type.h"
+
 namespace host {
 
-enum ValueType : std::uint16_t {
-  kInt16 = 2,
-  kInt32 = 4,
-  kUInt32 = 5,
-  kNumber = 6,     // 8-byte double holding the value times 100
-  kCurrency = 7,   // the same, for an amount
-  kDate = 9,       // 32-bit day number: the Julian day number minus 1
-  kTime = 10,      // 32-bit seconds since midnight
-  kString = 11,    // NUL-terminated 8-bit text
-  kMemo = 13,      // a 10-byte reference to a long text
-  kNotSupported = 255,
-};
-
+// The name of a value type code (r3::ValueType) for listings.
 const char* ValueTypeName(std::uint16_t type);
 
 // The day number of a date; dates before 15 October 1582 count in the
