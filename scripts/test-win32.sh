@@ -134,6 +134,10 @@ else
   fail "driver_check.exe under Wine"
 fi
 
+# Memo files an earlier run left behind (a run that was killed) would
+# spoil the checks that the driver deletes its own.
+rm -f "$WINEPREFIX/drive_c/users/$(id -un)/Temp/"mem*.tmp
+
 # 5. A logon through the DLL, served by the native stand-in system.
 # Starts `r3sim serve` on port $1 (0: a free one) and sets server_pid and
 # port (empty when it did not start).
@@ -238,8 +242,9 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
     done <tests/windows/report_cases.txt
     unset R3_PASSWORD R3_WRONG_PASSWORD R3_SYSTEM
     # The memo files lived in Wine's temporary folder and are gone.
-    if compgen -G "$temp_dir/memo*" >/dev/null; then
-      fail "memo files left in $temp_dir: $(ls "$temp_dir" | grep '^memo' | head -n 3 | tr '\n' ' ')"
+    # (GetTempFileNameA takes the first three letters of the prefix "memo".)
+    if compgen -G "$temp_dir/mem*.tmp" >/dev/null; then
+      fail "memo files left in $temp_dir: $(ls "$temp_dir" | grep '^mem.*\.tmp$' | head -n 3 | tr '\n' ' ')"
     fi
     echo "test-win32: r3report: $compared reports the same natively and under Wine"
   fi

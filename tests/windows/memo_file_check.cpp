@@ -1,6 +1,7 @@
 // Memo fields under Wine: while a report with long texts is read through
-// r3driver.dll, their values live in temporary files "memo*" that the
-// driver made with GetTempFileNameA in Windows' temporary folder; once the
+// r3driver.dll, their values live in temporary files that the driver made
+// with GetTempFileNameA and the prefix "memo" in Windows' temporary folder
+// (Windows takes the prefix's first three letters: memXXXX.tmp); once the
 // query's data files are closed, the files are gone. R3_DEMO_SYSTEM and
 // R3SIM_SERVER as for logon_check.
 #include <windows.h>
@@ -25,7 +26,7 @@ int MemoFiles() {
   char folder[MAX_PATH + 1] = "";
   if (GetTempPathA(sizeof folder, folder) == 0) return -1;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((std::string(folder) + "memo*").c_str(), &found);
+  HANDLE search = FindFirstFileA((std::string(folder) + "mem*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int count = 0;
   do {
