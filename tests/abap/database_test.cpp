@@ -101,6 +101,66 @@ TEST_F(Database, RowsLandInWorkAreasFieldsAndTables) {
   EXPECT_TRUE(sys.queries.back().countStar);
 }
 
+// SELECT * fills a work area by position: names do not matter, and a
+// layout the stand-in cannot reproduce is a short dump that says so.
+TEST_F(Database, SelectAllFillsWorkAreasByPosition) {
+  sys.AddTable("ZPOS", "TRANSP", {Char("A", 3), Numc("B", 4), Int4("C")});
+  sys.AddRow("ZPOS", {Txt("abc"), Txt("0042"), Int(7)});
+  sys.AddTable("ZCHR", "TRANSP", {Char("A", 3), Numc("B", 4)});
+  sys.AddRow("ZCHR", {Txt("abc"), Txt("0042")});
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* output;  // empty: a runtime error starting with message
+    const char* message;
+  } cases[] = {
+      {"other names, same types",
+       "data: begin of w, x(3), y(4) type n, z type i, end of w.\n"
+       "select single * from zpos into w.\n"
+       "perform out tables datatab using w-x.\nperform out tables datatab using w-y.\n"
+       "perform out tables datatab using w-z.\n",
+       "abc;0042;7;", ""},
+      {"names of the table in another order",
+       "data: begin of w, b(4) type n, a(3), end of w.\n"
+       "select single * from zchr into w.\n"
+       "perform out tables datatab using w-b.\nperform out tables datatab using w-a.\n",
+       "abc0;042;", ""},
+      {"longer work area keeps its rest",
+       "data: begin of w, x(3), y(4) type n, z type i,\n  r(2) value 'zz', end of w.\n"
+       "select single * from zpos into w.\n"
+       "perform out tables datatab using w-r.\n",
+       "zz;", ""},
+      {"characters into one field",
+       "data line(10) value '##########'.\n"
+       "select single * from zchr into line.\n"
+       "perform out tables datatab using line.\n",
+       "abc0042###;", ""},
+      {"lines of a table",
+       "data: begin of t occurs 0, k(2), m(5), end of t.\n"
+       "select * from zchr into table t.\n"
+       "loop at t.\nperform out tables datatab using t-k.\n"
+       "perform out tables datatab using t-m.\nendloop.\n",
+       "ab;c0042;", ""},
+      {"an integer where the row has characters",
+       "data: begin of w, x(3), y type i, z type i, end of w.\n"
+       "select single * from zpos into w.\n",
+       "", "line 4: DBIF_RSQL_INVALID_RSQL: the stand-in cannot lay a row of ZPOS into this work area: column B"},
+      {"too short", "data w(5).\nselect single * from zchr into w.\n", "",
+       "line 4: SAPSQL_WA_TOO_SMALL: the work area is shorter than a row of ZCHR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    abap::GetdataOutcome out = RunBody(sys, c.body);
+    if (*c.output) {
+      ASSERT_EQ(out.status, Status::Ok) << out.message;
+      EXPECT_EQ(Output(out), c.output);
+    } else {
+      EXPECT_EQ(out.status, Status::RuntimeError);
+      EXPECT_EQ(out.message.rfind(c.message, 0), 0u) << out.message;
+    }
+  }
+}
+
 TEST_F(Database, CallFunctionPassesParametersAndMapsExceptions) {
   sys.functions["Z_ECHO"] = [](const abap::FunctionCall& call) {
     abap::FunctionResult r;
@@ -171,17 +231,37 @@ TEST_F(Database, AuthorityKernelCallAndImport) {
                                  "loop at cd where amount > 15.\n"
                                  "  perform out tables datatab using cd-name.\n"
                                  "endloop.\n"
+                                 "data lines type i.\n"
                                  "import other to cd from database pcl(xy) id key.\n"
-                                 "perform out tables datatab using sy-subrc.\n",
+                                 "describe table cd lines lines.\n"
+                                 "perform out tables datatab using sy-subrc.\n"
+                                 "perform out tables datatab using lines.\n"
+                                 "key-1 = '3'.\n"
+                                 "import piece to cd from database pcl(xy) id key.\n"
+                                 "describe table cd lines lines.\n"
+                                 "perform out tables datatab using sy-subrc.\n"
+                                 "perform out tables datatab using lines.\n",
                                  "TABLES DFIES.\n");
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(Output(out), "0;4;Material;000018;0;cd;4;");
+  // A piece the cluster lacks leaves its target and gives 0; only a key
+  // without a cluster gives 4, and changes nothing either.
+  EXPECT_EQ(Output(out), "0;4;Material;000018;0;cd;0;2;4;2;");
   EXPECT_EQ(sys.authorityChecks.at(0).at(0), (std::pair<std::string, std::string>{"DICBERCLS", "SS"}));
   EXPECT_EQ(sys.authorityChecks.at(0).at(1), (std::pair<std::string, std::string>{"ACTVT", "03"}));
   EXPECT_EQ(sys.importKeys.at(0), "K1  2");
 }
 
 TEST_F(Database, DictionaryChecksAtCompileTime) {
+  DictField length;
+  length.name = "TLEN";
+  length.inttype = 's';
+  length.intlen = 2;
+  length.leng = 5;
+  length.datatype = "INT2";
+  DictField raw = Char("RAWDATA", 300, "LRAW");
+  raw.inttype = 'X';
+  sys.AddTable("ZLONG", "TRANSP", {Char("ID", 4), length, Char("LTEXT", 5000, "LCHR")});
+  sys.AddTable("ZLRAW", "TRANSP", {Char("ID", 4), length, raw});
   struct Case {
     const char* body;
     const char* message;
@@ -192,6 +272,14 @@ TEST_F(Database, DictionaryChecksAtCompileTime) {
       {"data: x(30), y(30).\nselect single tabname from dd02l into (x, y).\n", "line 4: the INTO list has 2 fields"},
       {"select * from dd02l.\nendselect.\n", "line 3: SELECT from DD02L needs INTO"},
       {"data x(30).\nselect tabname from dd02l into x.\n", "line 4: SELECT is not concluded by ENDSELECT"},
+      {"data x(30).\nselect single id from zlong into x where ltext = 'a'.\n",
+       "line 4: the LCHR column LTEXT cannot be used in a WHERE condition"},
+      {"data x(30).\nselect single id from zlraw into x where id = 'a' and rawdata <> ''.\n",
+       "line 4: the LRAW column RAWDATA cannot be used in a WHERE condition"},
+      {"data x(5000).\nselect single ltext from zlong into x.\n", "line 4: the LCHR column LTEXT must be read right after TLEN"},
+      {"data: begin of w, l type i, i(4), t(5000), end of w.\nselect single tlen id ltext from zlong into w.\n",
+       "line 4: the LCHR column LTEXT must be read right after TLEN"},
+      {"data x(30).\nselect id from zlong into x order by ltext.\nendselect.\n", "line 4: the LCHR column LTEXT cannot be sorted on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

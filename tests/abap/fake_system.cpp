@@ -268,6 +268,13 @@ std::optional<abap::SystemServices::FieldText> FakeSystem::ReadField(const std::
   return std::nullopt;
 }
 
+bool FakeSystem::ClusterExists(const abap::Session&, const std::string& dbtab, const std::string& area,
+                               const std::string& key) {
+  std::string prefix = dbtab + "|" + area + "|" + key + "|";
+  auto it = clusters.lower_bound(prefix);
+  return it != clusters.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::optional<abap::ClusterPiece> FakeSystem::ImportPiece(const abap::Session&, const std::string& dbtab,
                                                           const std::string& area, const std::string& key,
                                                           const std::string& piece) {

@@ -45,6 +45,8 @@ class FakeSystem : public abap::SystemServices {
   abap::FunctionResult CallFunction(const abap::Session& session, const abap::FunctionCall& call) override;
   std::optional<FieldText> ReadField(const std::string& table, const std::string& field,
                                      const std::string& language) override;
+  bool ClusterExists(const abap::Session& session, const std::string& dbtab, const std::string& area,
+                     const std::string& key) override;
   std::optional<abap::ClusterPiece> ImportPiece(const abap::Session& session, const std::string& dbtab,
                                                 const std::string& area, const std::string& key,
                                                 const std::string& piece) override;

@@ -207,7 +207,7 @@ TEST(Programs, QueryOnClusterWritesALongFieldWhole) {
   EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000001", "K1", note}));
 }
 
-// Without conditions on the key: a key whose cluster lacks the piece gives
+// Without conditions on the key: a key without a cluster gives
 // no record, never the rows of the key before it.
 TEST(Programs, QueryOnClusterNeverRepeatsAnotherKeysPiece) {
   FakeSystem sys;
@@ -228,7 +228,6 @@ TEST(Programs, QueryOnClusterNeverRepeatsAnotherKeysPiece) {
   abap::GetdataOutcome out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
   EXPECT_EQ(Items(out.datatab), (std::vector<std::string>{"00000000002", "K1", "9.00", "K1", "7.00"}));
-  EXPECT_EQ(sys.importKeys, (std::vector<std::string>{"K1", "K2"}));
 }
 
 }  // namespace

@@ -200,6 +200,58 @@ TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
   }
 }
 
+bool HasLatin1Letters(const Rows& rows) {
+  for (const Row& row : rows) {
+    for (const std::string& value : row) {
+      for (char c : value) {
+        if (static_cast<unsigned char>(c) >= 0xC0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(const std::string& utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
+  const std::string german = "SELECT MATNR, MAKTX, MAKTX FROM MAKT WHERE MANDT = '100' AND SPRAS = 'D' ORDER BY MATNR";
+  const Rows expected = Sql(german);
+  if (!HasLatin1Letters(expected)) GTEST_SKIP() << "the demo system has no German texts with umlauts";
+  int t = Open("MAKT");
+  Use(t, 1, {"MATNR", "MAKTX"});
+  Use(t, 2, {"MAKTX"});
+  Condition language("MAKT", "SPRAS", {{"D", "D"}});
+  ASSERT_EQ(Run({}, {&language.record}), 0) << errorText_;
+  const Rows got = ReadAll(t);
+  EXPECT_EQ(got, expected);
+  // A length handed to the report engine counts characters: one byte each.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(DemoSystem::Get().Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, german.c_str(), -1, &statement, nullptr), SQLITE_OK);
+  for (std::size_t i = 0; sqlite3_step(statement) == SQLITE_ROW && i < got.size(); ++i) {
+    const std::string utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    EXPECT_EQ(got[i][1].size(), CharacterCount(utf8)) << utf8;
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  TearDown();
+  SetUp();
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  if (!HasLatin1Letters(texts)) return;
+  t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Rows memos = ReadAll(t, false);
+  ASSERT_EQ(memos.size(), texts.size());
+  for (std::size_t i = 0; i < memos.size(); ++i) EXPECT_EQ(MemoText(t, memos[i][1]), texts[i][1]);
+}
+
 TEST_F(RecordsTest, RecordCountBeforeAndAfterTheQuery) {
   int t = Open("MARA");
   std::uint32_t count = 0;
@@ -504,6 +556,48 @@ TEST_F(LookupTest, EveryPlaceholderOfAKeptQueryOnTwoDataFilesGetsTheValue) {
   EXPECT_EQ(Sorted(got), Sorted(Sql("SELECT A.MATNR, A.MTART, B.MATNR, B.SPRAS, B.MAKTX, B.MAKTX FROM MARA A JOIN MAKT B "
                                     "ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR WHERE A.MANDT = '100' AND "
                                     "A.MATNR = 'MAT-000001'")));
+}
+
+TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(t, "ID"));
+  r3::IndexInfo index{};
+  index.keyCount = 1;
+  index.keyFields = &key;
+  r3::IndexChoice choice{1, &index, 0, 0, 0};
+  // Only the long-text table takes part in this query.
+  std::swap(handles_[0], handles_[t]);
+  std::swap(infos_[0], infos_[t]);
+  std::swap(buffers_[0], buffers_[t]);
+  std::swap(used1_[0], used1_[t]);
+  std::swap(used2_[0], used2_[t]);
+  r3::DataFileHandle* makt = handles_[t];
+  handles_.pop_back();
+  r3::DataFileInfo* maktInfo = infos_[t];
+  infos_.pop_back();
+  t = 0;
+  ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  for (int round = 0; round < 12; ++round) {
+    const Row& expected = texts[static_cast<std::size_t>(round) % texts.size()];
+    SCOPED_TRACE(expected[0]);
+    Buffers& b = buffers_[t];
+    b.Fill();
+    std::uint16_t recordRead = 0;
+    char errorText[255] = "";
+    ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
+                                               b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
+              0)
+        << errorText;
+    ASSERT_EQ(recordRead, 1);
+    const Row row = Shown(t, 1);
+    EXPECT_EQ(row[0], expected[0]);
+    EXPECT_EQ(MemoText(t, row[1]), expected[1]);
+    EXPECT_EQ(MemoFiles().size(), 1u);
+  }
+  SQLFreeDataFileInfo(&maktInfo, 0);
+  SQLCloseDataFile(0, &makt, 0);
 }
 
 TEST_F(LookupTest, OutOfMemoryDuringALookup) {

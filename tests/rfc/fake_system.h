@@ -48,6 +48,9 @@ class FakeSystem : public r3sim::SapSystem {
                                      const std::string&) override {
     return {};
   }
+  bool ClusterExists(const abap::Session&, const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
   std::optional<abap::ClusterPiece> ImportPiece(const abap::Session&, const std::string&,
                                                 const std::string&, const std::string&,
                                                 const std::string&) override {

@@ -28,5 +28,20 @@ printf 'REPORT zrfctest.\n%080d\n' 0 >"$work/long.abap"
 [ $? -eq 2 ] || fail "long line: exit status not 2"
 grep -q "long.abap:2" "$work/err" || fail "long line: $(cat "$work/err")"
 
+# The file is UTF-8; the program sees one byte a character and the output
+# comes back in UTF-8.
+cat >"$work/umlauts.abap" <<'ABAP'
+PROGRAM zrfctest.
+FORM getdata TABLES datatab STRUCTURE zqdtab1024.
+  DATA: n(2) TYPE n, t(10) VALUE 'Maß für'.
+  n = strlen( t ).
+  CONCATENATE t+4(3) n INTO datatab-text SEPARATED BY ' '.
+  APPEND datatab.
+ENDFORM.
+ABAP
+"$r3sim" run "$work/umlauts.abap" >"$work/out" 2>"$work/err"
+[ $? -eq 0 ] || fail "umlauts: exit status not 0 ($(cat "$work/err"))"
+[ "$(cat "$work/out")" = "für 07" ] || fail "umlauts: output $(cat "$work/out")"
+
 [ $failures -eq 0 ] && echo "r3sim run: all cases passed"
 exit $failures

@@ -33,7 +33,7 @@ TEST(TableFieldList, ClassClientMarkAndFiveValuesPerField) {
         "BRGEW|Gross weight|P|7|45", "NTGEW|Net weight|P|7|52", "GEWEI|Weight unit|C|3|59"}},
       {"German texts", kDemoGerman, "KNA1", {"TRANSP", "X"},
        {"MANDT|Mandant|C|3|0", "KUNNR|Kundennummer|C|10|3", "NAME1|Name|C|35|13", "ORT01|Ort|C|35|48",
-        "PSTLZ|Postleitzahl|C|10|83", "LAND1|Laenderschluessel|C|3|93"}},
+        "PSTLZ|Postleitzahl|C|10|83", "LAND1|L\xE4nderschl\xFCssel|C|3|93"}},  // Latin-1 bytes
       {"currency amounts typed $", kDemoEnglish, "VBAK", {"TRANSP", "X"},
        {"MANDT|Client|C|3|0", "VBELN|Sales document|C|10|3",
         "ERDAT|Date on which the record was created|D|8|13", "ERZET|Entry time|T|6|21",
@@ -91,7 +91,7 @@ TEST(ClusterFieldList, HeaderKeysAndFieldsByPieceClass) {
        {"ZKVRINDX", "PY", "HEADER", "S", "ZPAY_HEADER", "", "2"},
        {"PERNR|Personalnummer|N|000008|0", "SEQNR||N|000005|0", "PERNR|Personalnummer|N|000008|0",
         "ABKRS|Abrechnungskreis|C|000002|0", "BEGDA|Beginndatum|D|000008|0", "ENDDA|Endedatum|D|000008|0",
-        "WAERS|Waehrungsschluessel|C|000005|0", "STATUS|Abrechnungsstatus|C|000001|0"}},
+        "WAERS|W\xE4hrungsschl\xFCssel|C|000005|0", "STATUS|Abrechnungsstatus|C|000001|0"}},
       {"field piece with reference field", kDemoEnglish, "PAYROLL_CURRENCY",
        {"ZKVRINDX", "PY", "CURRENCY", "B", "ZPAY_HEADER", "WAERS", "2"},
        withKeys({"WAERS|Currency key|C|000005|0"})},

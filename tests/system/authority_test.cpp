@@ -51,6 +51,19 @@ TEST(LogonTest, AcceptsTheDemoUsersAndRefusesEverythingElse) {
   EXPECT_EQ(system->LogonLanguage(""), "E");
 }
 
+// A password set in UTF-8 is given at logon in the logon code page.
+TEST(LogonTest, PasswordsComeInTheLogonCodePage) {
+  TempFolder folder;
+  std::string path = folder.File("umlaut.r3s"), error;
+  ASSERT_TRUE(CreateDemoSystem(path, 1, error)) << error;
+  ASSERT_TRUE(SetUser(path, "100", "mueller", "gr\xC3\xBCn", error)) << error;
+  auto system = SapSystem::Open(path, error);
+  ASSERT_TRUE(system) << error;
+  LogonRefusal refusal;
+  EXPECT_TRUE(system->CheckLogon("100", "MUELLER", "gr\xFCn", "E", refusal)) << refusal.message;
+  EXPECT_FALSE(system->CheckLogon("100", "MUELLER", "gr\xC3\xBCn", "E", refusal));
+}
+
 TEST(LogonTest, OpenRefusesMissingFilesAndFilesThatAreNoSystem) {
   TempFolder folder;
   std::string error;
@@ -83,7 +96,9 @@ TEST(AuthorityTest, FullAndRestrictedUsers) {
   for (const Case& c : cases) {
     EXPECT_EQ(Check(*system, c.user, c.group, c.activity), c.subrc) << c.user << " " << c.group << " " << c.activity;
   }
-  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_OTHER", {{"ACTVT", "03"}}), 4);
+  // An unknown object or a field the object does not have: 12, not 4.
+  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_OTHER", {{"ACTVT", "03"}}), 12);
+  EXPECT_EQ(system->AuthorityCheck(Session("100", "DEMO"), "S_TABU_DIS", {{"DICBERCLS", "VA"}, {"NOSUCH", "03"}}), 12);
   // Client 200 has its own users: LIMITED does not exist there.
   EXPECT_EQ(system->AuthorityCheck(Session("200", "LIMITED"), "S_TABU_DIS", {{"DICBERCLS", "MA"}, {"ACTVT", "03"}}), 4);
 }

@@ -83,9 +83,13 @@ TEST_F(ClusterTest, KeysMatchAsAbapComparesIdWithSrtfd) {
   };
   for (const auto& [key, found] : keys) {
     EXPECT_EQ(system->ImportPiece(session, "ZINDX", "AB", key, "FLAG").has_value(), found) << "'" << key << "'";
+    EXPECT_EQ(system->ClusterExists(session, "ZINDX", "AB", key), found) << "'" << key << "'";
   }
   EXPECT_FALSE(system->ImportPiece(session, "ZINDX", "XY", "0001  07", "FLAG"));
+  EXPECT_FALSE(system->ClusterExists(session, "ZINDX", "XY", "0001  07"));
+  // The cluster is there without that piece.
   EXPECT_FALSE(system->ImportPiece(session, "ZINDX", "AB", "0001  07", "NOPIECE"));
+  EXPECT_TRUE(system->ClusterExists(session, "ZINDX", "AB", "0001  07"));
   // Each client sees its own clusters.
   EXPECT_FALSE(system->ImportPiece(Session("200", "DEMO"), "ZINDX", "AB", "0001  07", "LINES"));
   EXPECT_TRUE(system->ImportPiece(Session("200", "DEMO"), "ZINDX", "AB", "0001  07", "FLAG"));

@@ -68,7 +68,7 @@ int CompareElementary(const Value& a, const Value& b) {
 // Wildcard matching with backtracking to the last '*': linear memory, no
 // recursion, so long fields cannot exhaust the stack.
 bool MatchWildcards(const std::string& t, const std::string& p) {
-  auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  auto up = Latin1Upper;
   size_t ti = 0, pi = 0, starP = std::string::npos, starT = 0;
   while (ti < t.size()) {
     if (pi < p.size() && p[pi] == '*') {

@@ -46,6 +46,12 @@ std::string Hex(const std::string& bytes);
 // The text with ASCII letters in upper case.
 std::string UpperCase(std::string text);
 
+// One character of the logon code page (Latin-1) in upper or lower case:
+// accented letters too ("\xE4" and "\xC4"); "\xDF" and "\xFF" have no upper
+// case of their own and stay.
+char Latin1Upper(char c);
+char Latin1Lower(char c);
+
 // Text without trailing blanks.
 std::string RightTrimmed(const std::string& s);
 

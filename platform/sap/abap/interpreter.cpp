@@ -366,7 +366,14 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
         CalcKind k = std::max(KindOf(*s.value), IsElementary(target.p->kind()) ? OperandCalcKind(target.p->Ty())
                                                                                : CalcKind::I);
         Value result = NumberValue(EvalNumber(*s.value, k));
-        Write(s.target, result);
+        try {
+          Write(s.target, result);
+        } catch (RuntimeError& e) {
+          // A packed result too large for a numeric target is an overflow of
+          // the calculation, not of a conversion.
+          if (k == CalcKind::P && e.code == "CONVT_OVERFLOW" && IsNumericKind(target.p->kind())) e.code = "BCD_OVERFLOW";
+          throw;
+        }
       } else {
         std::optional<Value> tmp;
         const Value& v = Operand(*s.value, tmp);
@@ -481,8 +488,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
       const auto& s = static_cast<const TranslateStmt&>(st);
       std::string text = Read(s.target).text;
       for (char& c : text) {
-        c = static_cast<char>(s.toUpper ? std::toupper(static_cast<unsigned char>(c))
-                                        : std::tolower(static_cast<unsigned char>(c)));
+        c = s.toUpper ? Latin1Upper(c) : Latin1Lower(c);
       }
       WriteText(s.target, text);
       return Flow::Normal;
@@ -580,6 +586,10 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       p.value = Resolve(e->ref);
       const Slot& actual = SlotOf(*e->ref.var);
       if (e->ref.wantTable && actual.header.p) p.header = actual.header;
+      // A parameter typed as a table takes the body of a table with header
+      // line, not its header line.
+      bool tableFormal = fv.genericKind == Kind::Table || (fv.type && fv.type->kind == Kind::Table);
+      if (tableFormal && actual.header.p && e->ref.path.empty()) p.value = actual.value;
     } else {
       std::optional<Value> tmp;
       const Value& v = Operand(*e, tmp);
@@ -587,6 +597,13 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
       NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->text.size());
       p.value = Ref{copy, copy.get()};
+    }
+    if (fv.genericKind && *fv.genericKind != p.value.p->kind()) {
+      ThrowRuntime("PERFORM_PARAMETER_TYPE_CONFLICT", "the actual parameter for " + fv.name + " of " + f.name +
+                                                          " is not " +
+                                                          (*fv.genericKind == Kind::Table
+                                                               ? std::string("an internal table")
+                                                               : std::string("of type ") + static_cast<char>(*fv.genericKind)));
     }
     if (fv.type && !SameShape(*fv.type, p.value.p->Ty())) {
       ThrowRuntime("PERFORM_PARAMETER_TYPE_CONFLICT", "the actual parameter for " + fv.name + " of " + f.name +
@@ -700,6 +717,12 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     Value iv(MakeElementary(Kind::I));
     Move(comp, iv);
     index = iv.integer;
+  }
+  // Component 0 is the structure itself.
+  if (st.p->kind() == Kind::Struct && index == 0) {
+    fs.value = st;
+    SetSy("SUBRC", 0);
+    return;
   }
   if (st.p->kind() != Kind::Struct || index < 1 || static_cast<size_t>(index) > st.p->fields.size()) {
     SetSy("SUBRC", 4);

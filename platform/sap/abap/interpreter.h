@@ -29,6 +29,24 @@ struct Slot {
   Ref header;  // the header line, when there is one
 };
 
+// Fills work areas from the rows of one SELECT * by position; the layout
+// is worked out on the first row of each work area type.
+class AllColumnsInto {
+ public:
+  explicit AllColumnsInto(std::string table) : table_(std::move(table)) {}
+  void Fill(const std::vector<DictField>& cols, const std::vector<SqlValue>& row, Value& target);
+
+ private:
+  enum class Mode { ByField, AsText };
+  void Plan(const std::vector<DictField>& cols, Value& target);
+
+  std::string table_;
+  const Type* plannedFor_ = nullptr;
+  Mode mode_ = Mode::ByField;
+  std::vector<TypePtr> columnTypes_;
+  std::vector<Value*> leaves_;
+};
+
 class Interpreter {
  public:
   Interpreter(const Program& program, const Session& session, SystemServices* services, const RunLimits& limits);

@@ -298,7 +298,11 @@ bool Interpreter::Test(const Cond& c) {
       }
       if (op == "NA") result = !result;
     } else {
-      result = UpperCase(a).find(UpperCase(RightTrimmed(b))) != std::string::npos;
+      auto upper = [](std::string t) {
+        for (char& ch : t) ch = Latin1Upper(ch);
+        return t;
+      };
+      result = upper(a).find(upper(RightTrimmed(b))) != std::string::npos;
       if (op == "NS") result = !result;
     }
     return result;

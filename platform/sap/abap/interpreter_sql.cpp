@@ -38,7 +38,80 @@ void RowInto(const std::vector<DictField>& cols, const std::vector<SqlValue>& ro
 
 DictField FieldOfLine(const std::string& name, const Type& t) { return DictFieldFromType(name, t); }
 
+// The elementary fields of a data object, depth first.
+void Leaves(Value& v, std::vector<Value*>& out) {
+  if (v.kind() != Kind::Struct) {
+    out.push_back(&v);
+    return;
+  }
+  for (Value& f : v.fields) Leaves(f, out);
+}
+
 }  // namespace
+
+// SELECT * INTO a work area: the row's bytes land in the work area from its
+// start, whatever its components are called. The stand-in does that where
+// it can without a byte image of the row: where the work area's fields have
+// the columns' types one by one, or where both are all characters.
+void AllColumnsInto::Fill(const std::vector<DictField>& cols, const std::vector<SqlValue>& row, Value& target) {
+  if (plannedFor_ != target.type.get()) Plan(cols, target);
+  size_t n = std::min(cols.size(), row.size());
+  if (mode_ == Mode::ByField) {
+    leaves_.clear();
+    Leaves(target, leaves_);
+    for (size_t i = 0; i < n; ++i) FromSqlValue(row[i], *leaves_[i]);
+    return;
+  }
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    Value column(columnTypes_[i]);
+    FromSqlValue(row[i], column);
+    text += column.text;
+  }
+  std::string rest = CharView(target);
+  SetCharView(target, text + (rest.size() > text.size() ? rest.substr(text.size()) : std::string()));
+}
+
+void AllColumnsInto::Plan(const std::vector<DictField>& cols, Value& target) {
+  columnTypes_.clear();
+  size_t rowLength = 0;
+  bool allChars = true;
+  for (const DictField& c : cols) {
+    columnTypes_.push_back(TypeFromDictField(c));
+    rowLength += static_cast<size_t>(DescribeLength(*columnTypes_.back()));
+    allChars = allChars && IsFlatCharLike(*columnTypes_.back());
+  }
+  leaves_.clear();
+  Leaves(target, leaves_);
+  size_t mismatch = 0;
+  while (mismatch < cols.size() && mismatch < leaves_.size() &&
+         SameShape(*columnTypes_[mismatch], leaves_[mismatch]->Ty())) {
+    ++mismatch;
+  }
+  plannedFor_ = target.type.get();
+  if (mismatch == cols.size()) {
+    mode_ = Mode::ByField;
+    return;
+  }
+  if (allChars && IsFlatCharLike(target.Ty())) {
+    if (static_cast<size_t>(CharViewLength(target.Ty())) < rowLength) {
+      ThrowRuntime("SAPSQL_WA_TOO_SMALL", "the work area is shorter than a row of " + table_);
+    }
+    mode_ = Mode::AsText;
+    return;
+  }
+  if (static_cast<size_t>(DescribeLength(target.Ty())) < rowLength) {
+    ThrowRuntime("SAPSQL_WA_TOO_SMALL", "the work area is shorter than a row of " + table_);
+  }
+  std::string what = mismatch < leaves_.size() ? "its field " + std::to_string(mismatch + 1) + " is a " +
+                                                    KindName(leaves_[mismatch]->Ty()) + " of length " +
+                                                    std::to_string(leaves_[mismatch]->Ty().length)
+                                              : "it has no field there";
+  ThrowRuntime("DBIF_RSQL_INVALID_RSQL", "the stand-in cannot lay a row of " + table_ + " into this work area: column " +
+                                             cols[mismatch].name + " is a " + KindName(*columnTypes_[mismatch]) +
+                                             " of length " + std::to_string(columnTypes_[mismatch]->length) +
+                                             ", " + what);
+}
 
 SqlValue ToSqlValue(const Value& v) {
   switch (v.kind()) {
@@ -126,7 +199,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
   std::unique_ptr<SqlCursor> cursor = sys.Select(session_, q);
   if (!cursor) ThrowRuntime("DBIF_RSQL_SQL_ERROR", "the database gave no result for " + q.table);
   std::vector<SqlValue> row;
-  bool byName = s.columns.empty() && !s.countStar;
+  bool allColumns = s.columns.empty() && !s.countStar;
+  AllColumnsInto allInto(q.table);
   auto targetOf = [&](size_t i) { return Resolve(s.targets[i]); };
   auto fill = [&](const std::vector<SqlValue>& r) {
     const std::vector<DictField>& cols = cursor->Columns();
@@ -139,7 +213,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     }
     if (s.targets.empty()) return;
     Ref t = targetOf(0);
-    RowInto(cols, r, *t.p, byName);
+    if (allColumns) allInto.Fill(cols, r, *t.p);
+    else RowInto(cols, r, *t.p, false);
   };
   if (s.countStar && s.columns.empty()) {
     long long count = 0;
@@ -161,7 +236,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     while (cursor->Next(row)) {
       Step();
       auto line = std::make_shared<Value>(table->type->line);
-      RowInto(cursor->Columns(), row, *line, byName);
+      if (allColumns) allInto.Fill(cursor->Columns(), row, *line);
+      else RowInto(cursor->Columns(), row, *line, false);
       rows.push_back(std::move(line));
       ++n;
       if (static_cast<long long>(rows.size()) * static_cast<long long>(probe.Footprint() + 16) > limits_.maxTableBytes) {
@@ -328,13 +404,15 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
 void Interpreter::ExecImport(const ImportStmt& s) {
   SystemServices& sys = Services("IMPORT ... FROM DATABASE");
   std::string key = RightTrimmed(EvalText(*s.id));
-  bool missing = false;
+  // No cluster under the key: 4, and nothing changes. A cluster without a
+  // piece leaves that piece's target as it is.
+  if (!sys.ClusterExists(session_, s.dbtab, s.area, key)) {
+    SetSy("SUBRC", 4);
+    return;
+  }
   for (const auto& [piece, ref] : s.pieces) {
     std::optional<ClusterPiece> p = sys.ImportPiece(session_, s.dbtab, s.area, key, piece);
-    if (!p) {
-      missing = true;
-      continue;
-    }
+    if (!p) continue;
     bool table = ref.var->IsTable() && ref.path.empty() && !ref.hasOffset;
     if (table) {
       DataRef tr;
@@ -356,7 +434,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
       if (!p->rows.empty()) RowInto(p->fields, p->rows.front(), *t.p, true);
     }
   }
-  SetSy("SUBRC", missing ? 4 : 0);
+  SetSy("SUBRC", 0);
 }
 
 }  // namespace abap

@@ -72,6 +72,7 @@ class Parser {
   std::shared_ptr<Value> ParseStartValue(const TypePtr& type);
   Var& Declare(const std::string& name, Storage storage, TypePtr type, int line);
   void ParseFormParams(Form& form);
+  std::optional<Kind> GenericParameterKind();
 
   // ---- expressions and data references (parser_expr.cpp)
   const Var* FindVar(const std::string& name) const;

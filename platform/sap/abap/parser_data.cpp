@@ -403,6 +403,31 @@ void Parser::ParseIncludeStructure() {
   }
 }
 
+// A parameter type that leaves the length open: TYPE c, n, x or p without
+// LENGTH or DECIMALS, or TYPE TABLE, ANY TABLE, STANDARD TABLE, INDEX
+// TABLE without a line type. Consumes it and gives the kind the actual parameter
+// must have; leaves every other typing to ParseTypeSpec.
+std::optional<Kind> Parser::GenericParameterKind() {
+  if (!PeekWord("TYPE") || !Peek(1) || Peek(1)->kind != TokKind::Word) return std::nullopt;
+  const std::string& w = Peek(1)->text;
+  const Token* after = Peek(2);
+  bool ends = !after || after->kind != TokKind::Word || (after->text != "LENGTH" && after->text != "DECIMALS");
+  if ((w == "C" || w == "N" || w == "X" || w == "P") && ends) {
+    pos_ += 2;
+    return static_cast<Kind>(w[0]);
+  }
+  if (w == "TABLE" && !(after && after->kind == TokKind::Word && after->text == "OF")) {
+    pos_ += 2;
+    return Kind::Table;
+  }
+  if ((w == "ANY" || w == "STANDARD" || w == "INDEX") && after && after->kind == TokKind::Word &&
+      after->text == "TABLE" && !(Peek(3) && Peek(3)->kind == TokKind::Word && Peek(3)->text == "OF")) {
+    pos_ += 3;
+    return Kind::Table;
+  }
+  return std::nullopt;
+}
+
 // params -> [TABLES p [STRUCTURE s|TYPE t|LIKE f] ...] [USING [VALUE(p)|p] [typing] ...] [CHANGING ...] [RAISING ...]
 void Parser::ParseFormParams(Form& form) {
   int section = 0;
@@ -423,17 +448,21 @@ void Parser::ParseFormParams(Form& form) {
     if (!IsValidName(name, false)) Error(name + " is not a valid parameter name");
     TypePtr type;
     bool generic = false;
-    if (AcceptWord("STRUCTURE")) {
+    std::optional<Kind> genericKind = GenericParameterKind();
+    if (genericKind) {
+    } else if (AcceptWord("STRUCTURE")) {
       type = ResolveTypeName(ExpectName("structure"));
       if (type->kind != Kind::Struct) Error("STRUCTURE needs a structure");
     } else if (PeekWord("TYPE") || PeekWord("LIKE")) {
       type = ParseTypeSpec(0, generic);
     }
+    if (table && genericKind) Error("a TABLES parameter cannot be typed generically");
     if (table) {
       if (type && type->kind == Kind::Table) type = type->line;
       type = MakeTable(type);
     }
     Var& v = Declare(name, Storage::Frame, type, line);
+    v.genericKind = genericKind;
     v.parameter = true;
     v.hasHeader = table;
     Param p;

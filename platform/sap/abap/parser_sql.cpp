@@ -3,6 +3,7 @@
 // columns are checked against the dictionary when the system is there.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "abap/errors.h"
 #include "abap/parser.h"
@@ -15,6 +16,10 @@ constexpr int kMaxSqlNesting = 100;
 bool IsDigitWord(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// LCHR and LRAW columns: read only together with the length field before
+// them, never compared or sorted on.
+bool IsLongColumn(const DictField& f) { return f.datatype == "LCHR" || f.datatype == "LRAW"; }
 
 bool IsClauseWord(const std::string& w) {
   return w == "FROM" || w == "INTO" || w == "APPENDING" || w == "WHERE" || w == "UP" || w == "ORDER" ||
@@ -30,9 +35,10 @@ std::string Parser::ParseSqlColumn(const SqlSource& source) {
   size_t tilde = col.find('~');
   if (tilde != std::string::npos) col = col.substr(tilde + 1);
   if (source.known) {
-    bool found = std::any_of(source.structure.fields.begin(), source.structure.fields.end(),
-                             [&](const DictField& f) { return f.name == col; });
-    if (!found) Error("column " + col + " is not a field of " + source.table);
+    auto f = std::find_if(source.structure.fields.begin(), source.structure.fields.end(),
+                          [&](const DictField& d) { return d.name == col; });
+    if (f == source.structure.fields.end()) Error("column " + col + " is not a field of " + source.table);
+    if (IsLongColumn(*f)) Error("the " + f->datatype + " column " + col + " cannot be used in a WHERE condition");
   }
   return col;
 }
@@ -275,21 +281,31 @@ void Parser::ParseSelect(Block& out) {
   }
   if (!hasFrom) Error("FROM is missing in SELECT");
   size_t end = pos_;
-  auto columnsOf = [&](const std::vector<Token>& toks, std::vector<std::string>& cols) {
+  auto columnsOf = [&](const std::vector<Token>& toks, std::vector<std::string>& cols, bool selectList) {
+    const std::vector<DictField>& fields = s.source.structure.fields;
     for (const Token& t : toks) {
       std::string col = t.text;
       size_t tilde = col.find('~');
       if (tilde != std::string::npos) col = col.substr(tilde + 1);
       if (s.source.known) {
-        bool found = std::any_of(s.source.structure.fields.begin(), s.source.structure.fields.end(),
-                                 [&](const DictField& f) { return f.name == col; });
-        if (!found) throw CompileError{t.line, "column " + col + " is not a field of " + s.source.table};
+        auto f = std::find_if(fields.begin(), fields.end(), [&](const DictField& d) { return d.name == col; });
+        if (f == fields.end()) throw CompileError{t.line, "column " + col + " is not a field of " + s.source.table};
+        if (IsLongColumn(*f)) {
+          if (!selectList) throw CompileError{t.line, "the " + f->datatype + " column " + col + " cannot be sorted on"};
+          // The length field is the table's field before the long one; it
+          // must come right before it in the list.
+          if (f == fields.begin() || cols.empty() || cols.back() != std::prev(f)->name) {
+            std::string lengthField = f == fields.begin() ? std::string("its length field") : std::prev(f)->name;
+            throw CompileError{t.line, "the " + f->datatype + " column " + col + " must be read right after " +
+                                           lengthField};
+          }
+        }
       }
       cols.push_back(col);
     }
   };
-  columnsOf(listTokens, s.columns);
-  columnsOf(orderTokens, s.orderBy);
+  columnsOf(listTokens, s.columns, true);
+  columnsOf(orderTokens, s.orderBy, false);
   if (hasWhere) {
     pos_ = wherePos;
     s.where = ParseSqlCond(s.source);

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Var {
   const Form* owner = nullptr;  // Static/Frame: the form
   int slot = 0;
   TypePtr type;                 // null: generic (untyped parameter, field symbol)
+  // A parameter generic in its length only (TYPE c, n, x, p) or typed as
+  // any table: the kind the actual parameter must have; none for TYPE ANY.
+  std::optional<Kind> genericKind;
   bool hasHeader = false;       // internal table with header line
   bool readOnly = false;        // constants
   bool fieldSymbol = false;

@@ -153,8 +153,12 @@ class SystemServices {
   virtual std::optional<FieldText> ReadField(const std::string& table, const std::string& field,
                                              const std::string& language) = 0;
 
-  // IMPORT piece FROM DATABASE dbtab(area) ID key; nullopt when the cluster
-  // or the piece does not exist (sy-subrc 4).
+  // IMPORT ... FROM DATABASE dbtab(area) ID key: whether a cluster is
+  // stored under the key (sy-subrc 0) or not (sy-subrc 4).
+  virtual bool ClusterExists(const Session& session, const std::string& dbtab, const std::string& area,
+                             const std::string& key) = 0;
+  // One piece of that cluster; nullopt when the cluster or the piece does
+  // not exist (the target stays unchanged).
   virtual std::optional<ClusterPiece> ImportPiece(const Session& session, const std::string& dbtab,
                                                   const std::string& area, const std::string& key,
                                                   const std::string& piece) = 0;

@@ -108,13 +108,39 @@ int CharViewLength(const Type& t) {
   return n;
 }
 
+namespace {
+
+// Byte alignment of a data object inside a structure: I 4, F 8, INT2 2,
+// strings and tables (references) 8, a structure its strictest component.
+int AlignmentOf(const Type& t) {
+  switch (t.kind) {
+    case Kind::I: return 4;
+    case Kind::F: case Kind::String: case Kind::XString: case Kind::Table: return 8;
+    case Kind::Int2: return 2;
+    case Kind::Struct: {
+      int a = 1;
+      for (const Component& c : t.components) a = std::max(a, AlignmentOf(*c.type));
+      return a;
+    }
+    default: return 1;
+  }
+}
+
+}  // namespace
+
 int DescribeLength(const Type& t) {
   if (t.kind == Kind::Struct) {
+    // Components sit at offsets aligned for their type; the gaps count, and
+    // the whole rounds up to the strictest alignment.
     int n = 0;
-    for (const Component& c : t.components) n += DescribeLength(*c.type);
-    return n;
+    for (const Component& c : t.components) {
+      int a = AlignmentOf(*c.type);
+      n = (n + a - 1) / a * a + DescribeLength(*c.type);
+    }
+    int a = AlignmentOf(t);
+    return (n + a - 1) / a * a;
   }
-  if (t.kind == Kind::Table) return 8;
+  if (t.kind == Kind::Table || t.kind == Kind::String || t.kind == Kind::XString) return 8;
   return t.length;
 }
 

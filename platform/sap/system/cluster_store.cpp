@@ -244,6 +244,16 @@ void WriteCluster(Database& db, const DictStructure& dbtab, const std::string& c
   }
 }
 
+bool ClusterExists(Database& db, const DictStructure& dbtab, const std::string& client, const std::string& area,
+                   const std::string& key) {
+  CheckClusterTable(dbtab);
+  std::vector<SqlValue> parameters;
+  std::string where = ClusterCondition(dbtab, client, area, key, parameters);
+  Statement select = db.Prepare("SELECT 1 FROM " + QuoteIdentifier(dbtab.name) + " WHERE " + where + " LIMIT 1");
+  for (size_t i = 0; i < parameters.size(); ++i) BindValue(select, static_cast<int>(i + 1), parameters[i]);
+  return select.Step();
+}
+
 std::optional<abap::ClusterPiece> ReadClusterPiece(Database& db, const DictStructure& dbtab, const std::string& client,
                                                    const std::string& area, const std::string& key,
                                                    const std::string& piece) {

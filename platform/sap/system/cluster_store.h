@@ -40,6 +40,10 @@ std::string ClusterKey(const abap::DictStructure& dbtab, const std::string& key)
 void WriteCluster(Database& db, const abap::DictStructure& dbtab, const std::string& client,
                   const std::string& area, const std::string& key, const std::vector<ClusterPieceData>& pieces);
 
+// Whether a cluster is stored under client, area and key.
+bool ClusterExists(Database& db, const abap::DictStructure& dbtab, const std::string& client,
+                   const std::string& area, const std::string& key);
+
 // IMPORT piece FROM DATABASE: nullopt when the cluster or the piece is not
 // there.
 std::optional<abap::ClusterPiece> ReadClusterPiece(Database& db, const abap::DictStructure& dbtab,

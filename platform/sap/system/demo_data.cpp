@@ -96,16 +96,16 @@ struct Product {
 };
 
 const Product kProducts[] = {
-    {"Hex bolt", "Sechskantschraube", "ST"},   {"Washer", "Unterlegscheibe", "ST"},
+    {"Hex bolt", "Sechskantschraube", "ST"},   {"Gauge", "Maß", "ST"},
     {"Ball bearing", "Kugellager", "ST"},      {"Hydraulic pump", "Hydraulikpumpe", "ST"},
     {"Control valve", "Regelventil", "ST"},    {"Gear wheel", "Zahnrad", "ST"},
     {"Drive shaft", "Antriebswelle", "ST"},    {"Copper cable", "Kupferkabel", "M"},
-    {"Steel sheet", "Stahlblech", "KG"},       {"Rubber seal", "Gummidichtung", "ST"},
-    {"Lubricating oil", "Schmieroel", "L"},    {"Circuit board", "Leiterplatte", "ST"},
+    {"Steel sheet", "Stahlblech", "KG"},       {"Housing seal", "Dichtung für Gehäuse", "ST"},
+    {"Lubricating oil", "Schmieröl", "L"},    {"Coolant", "Kühlmittel", "L"},
 };
 const char* const kSizes[] = {"M6", "M8", "M10", "12 mm", "25 mm", "40 mm", "small", "large"};
-const char* const kCities[][3] = {{"Hamburg", "20095", "DE"}, {"Muenchen", "80331", "DE"}, {"Wien", "1010", "AT"},
-                                  {"Zuerich", "8001", "CH"},  {"London", "EC1A", "GB"},    {"Chicago", "60601", "US"},
+const char* const kCities[][3] = {{"Hamburg", "20095", "DE"}, {"München", "80331", "DE"}, {"Wien", "1010", "AT"},
+                                  {"Zürich", "8001", "CH"},  {"London", "EC1A", "GB"},    {"Chicago", "60601", "US"},
                                   {"Lyon", "69001", "FR"}};
 const char* const kCompanies[] = {"Becker Maschinenbau", "Nordwind Logistik", "Alpen Metall", "Harbor Supplies",
                                   "Lakeside Tools",      "Rhein Elektro",     "Summit Industrial"};
@@ -121,7 +121,7 @@ void FillClient(Database& db, const ClientPlan& plan, Sequence& seq) {
   Inserter mara(db, "MARA"), makt(db, "MAKT"), kna1(db, "KNA1"), vbak(db, "VBAK"), vbap(db, "VBAP");
   Inserter plants(db, "T001W");
   const char* const plantRows[][4] = {{"1000", "Hamburg plant", "Hamburg", "DE"},
-                                      {"1100", "Munich plant", "Muenchen", "DE"},
+                                      {"1100", "Munich plant", "München", "DE"},
                                       {"2000", "Vienna branch", "Wien", "AT"},
                                       {"3000", "Chicago plant", "Chicago", "US"}};
   for (const auto& p : plantRows) plants.Row({T(c), T(p[0]), T(p[1]), T(p[2]), T(p[3])});

@@ -2,6 +2,8 @@
 // them.
 #include "field_types.h"
 
+#include "code_page.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -256,9 +258,8 @@ SqlValue ConvertForField(const DictField& field, const SqlValue& value) {
     }
     default: {  // C and strings
       std::string text = ToText(value);
-      if (field.inttype == 'C' && field.leng > 0 && text.size() > static_cast<size_t>(field.leng)) {
-        text.resize(static_cast<size_t>(field.leng));
-      }
+      // The file holds UTF-8: the length counts characters, not bytes.
+      if (field.inttype == 'C' && field.leng > 0) text = Utf8Prefix(text, static_cast<size_t>(field.leng));
       return SqlValue::OfText(field.inttype == 'C' ? TrimRight(text) : text);
     }
   }

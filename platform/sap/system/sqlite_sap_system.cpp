@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <map>
 
+#include <openssl/crypto.h>
+
 #include "cluster_store.h"
+#include "code_page.h"
 #include "dictionary.h"
 #include "field_types.h"
 #include "function_modules.h"
@@ -22,6 +25,42 @@ namespace {
 using abap::DictStructure;
 using abap::SqlValue;
 using abap::SystemFailure;
+
+// Values from the runtime arrive in the logon code page; the file holds
+// UTF-8.
+void ConditionFromLogonCodePage(abap::SqlCondition& c) {
+  c.value = FromLogonCodePage(std::move(c.value));
+  for (abap::SqlCondition& child : c.children) ConditionFromLogonCodePage(child);
+}
+
+void RowsToLogonCodePage(std::vector<std::vector<SqlValue>>& rows) {
+  for (auto& row : rows) {
+    for (SqlValue& v : row) v = ToLogonCodePage(std::move(v));
+  }
+}
+
+void RowsFromLogonCodePage(std::vector<std::vector<SqlValue>>& rows) {
+  for (auto& row : rows) {
+    for (SqlValue& v : row) v = FromLogonCodePage(std::move(v));
+  }
+}
+
+// Hands the rows of a cursor on in the logon code page.
+class LogonCodePageCursor : public abap::SqlCursor {
+ public:
+  explicit LogonCodePageCursor(std::unique_ptr<abap::SqlCursor> inner) : inner_(std::move(inner)) {}
+  const std::vector<abap::DictField>& Columns() const override { return inner_->Columns(); }
+  bool Next(std::vector<SqlValue>& row) override {
+    if (!inner_->Next(row)) return false;
+    for (SqlValue& v : row) {
+      if (v.kind == SqlValue::Kind::Text && !IsAscii(v.text)) v.text = Utf8ToLatin1(v.text);
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<abap::SqlCursor> inner_;
+};
 
 class SqliteSapSystem : public SapSystem {
  public:
@@ -43,7 +82,9 @@ class SqliteSapSystem : public SapSystem {
       Statement users =
           db_.Prepare("SELECT PWD_SALT, PWD_ITER, PWD_HASH FROM SIM_USERS WHERE MANDT = ? AND BNAME = ?");
       users.BindText(1, client);
-      users.BindText(2, UpperCase(TrimRight(user)));
+      // The partner logs on in the logon code page; names and passwords were
+      // set in UTF-8.
+      users.BindText(2, UpperCase(TrimRight(Latin1ToUtf8(user))));
       PasswordHash stored;
       if (users.Step()) stored = {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
       // An unknown user and a wrong password look the same from outside.
@@ -51,7 +92,10 @@ class SqliteSapSystem : public SapSystem {
         // Hash anyway, so that an unknown user takes as long as a wrong password.
         stored = {std::string(16, '\0'), kPasswordIterations, std::string(32, '\0')};
       }
-      if (!VerifyPassword(password, stored)) {
+      std::string utf8Password = Latin1ToUtf8(password);
+      bool matches = VerifyPassword(utf8Password, stored);
+      OPENSSL_cleanse(utf8Password.data(), utf8Password.size());
+      if (!matches) {
         refusal = {"RFC_ERROR_LOGON_FAILURE", "Name or password is incorrect; please repeat the logon"};
         return false;
       }
@@ -91,13 +135,21 @@ class SqliteSapSystem : public SapSystem {
     if (!table) {
       throw SystemFailure{"DBIF_RSQL_TABLE_UNKNOWN: table " + query.table + " is not active in the dictionary"};
     }
-    CompiledSelect compiled = CompileSelect(*table, session, query);
-    return RunSelect(db_, std::move(compiled));
+    abap::SelectQuery utf8 = query;
+    if (utf8.where) ConditionFromLogonCodePage(*utf8.where);
+    CompiledSelect compiled = CompileSelect(*table, session, utf8);
+    return std::make_unique<LogonCodePageCursor>(RunSelect(db_, std::move(compiled)));
   }
 
   int AuthorityCheck(const abap::Session& session, const std::string& object,
                      const std::vector<std::pair<std::string, std::string>>& fields) override {
-    if (UpperCase(object) != "S_TABU_DIS") return 4;  // the stand-in grants no other object
+    // An object the system does not know, or a field that is not one of
+    // the object's, is 12 (no authorization for that object), never 4.
+    if (UpperCase(object) != "S_TABU_DIS") return 12;
+    for (const auto& [id, value] : fields) {
+      std::string field = UpperCase(id);
+      if (field != "DICBERCLS" && field != "ACTVT") return 12;
+    }
     return Guard([&] {
       Statement grants = db_.Prepare("SELECT DICBERCLS, ACTVT FROM SIM_TABU_DIS WHERE MANDT = ? AND BNAME = ?");
       grants.BindText(1, session.client);
@@ -107,9 +159,8 @@ class SqliteSapSystem : public SapSystem {
         bool all = true;
         for (const auto& [id, value] : fields) {
           std::string field = UpperCase(id);
-          if (field == "DICBERCLS") all = all && AuthorizationValueMatches(group, value);
-          else if (field == "ACTVT") all = all && AuthorizationValueMatches(activity, value);
-          else all = false;  // not a field of S_TABU_DIS
+          if (field == "DICBERCLS") all = all && AuthorizationValueMatches(group, Latin1ToUtf8(value));
+          else all = all && AuthorizationValueMatches(activity, Latin1ToUtf8(value));
         }
         if (all) return 0;
       }
@@ -130,14 +181,20 @@ class SqliteSapSystem : public SapSystem {
     if (!FunctionExists(name)) {
       throw SystemFailure{"CALL_FUNCTION_NOT_FOUND: function module " + name + " does not exist"};
     }
-    return Guard([&] {
+    abap::FunctionCall utf8 = call;
+    for (auto& [parameter, value] : utf8.exporting) value = FromLogonCodePage(std::move(value));
+    for (auto& table : utf8.tables) RowsFromLogonCodePage(table.rows);
+    abap::FunctionResult result = Guard([&] {
       if (name == "RFC_GET_STRUCTURE_DEFINITION") {
-        return GetStructureDefinition(call, [&](const std::string& t) { return LookupStructure(t); });
+        return GetStructureDefinition(utf8, [&](const std::string& t) { return LookupStructure(t); });
       }
-      if (name == "Z_QDL_CHECK_TABSEC") return CheckTableSecurity(db_, session, call);
+      if (name == "Z_QDL_CHECK_TABSEC") return CheckTableSecurity(db_, session, utf8);
       throw SystemFailure{"CALL_FUNCTION_NOT_FOUND: function module " + name +
                           " has no implementation in the stand-in system"};
     });
+    for (auto& [parameter, value] : result.importing) value = ToLogonCodePage(std::move(value));
+    for (auto& table : result.tables) RowsToLogonCodePage(table.rows);
+    return result;
   }
 
   std::optional<FieldText> ReadField(const std::string& table, const std::string& field,
@@ -153,7 +210,7 @@ class SqliteSapSystem : public SapSystem {
             "SELECT DDTEXT FROM DD04T WHERE ROLLNAME = ? AND DDLANGUAGE = ? AND AS4LOCAL = 'A'");
         text.BindText(1, f.rollname);
         text.BindText(2, TrimRight(language));
-        if (text.Step()) out.fieldtext = TrimRight(text.Text(0));
+        if (text.Step()) out.fieldtext = Utf8ToLatin1(TrimRight(text.Text(0)));
         return 0;
       });
       return out;
@@ -161,14 +218,23 @@ class SqliteSapSystem : public SapSystem {
     return std::nullopt;
   }
 
+  bool ClusterExists(const abap::Session& session, const std::string& dbtab, const std::string& area,
+                     const std::string& key) override {
+    std::optional<DictStructure> table = LookupStructure(UpperCase(TrimRight(dbtab)));
+    if (!table) throw SystemFailure{"IMPORT: table " + dbtab + " is not active in the dictionary"};
+    return Guard([&] { return r3sim::ClusterExists(db_, *table, session.client, area, Latin1ToUtf8(key)); });
+  }
+
   std::optional<abap::ClusterPiece> ImportPiece(const abap::Session& session, const std::string& dbtab,
                                                 const std::string& area, const std::string& key,
                                                 const std::string& piece) override {
     std::optional<DictStructure> table = LookupStructure(UpperCase(TrimRight(dbtab)));
     if (!table) throw SystemFailure{"IMPORT: table " + dbtab + " is not active in the dictionary"};
-    return Guard([&] {
-      return ReadClusterPiece(db_, *table, session.client, area, key, UpperCase(TrimRight(piece)));
+    std::optional<abap::ClusterPiece> found = Guard([&] {
+      return ReadClusterPiece(db_, *table, session.client, area, Latin1ToUtf8(key), UpperCase(TrimRight(piece)));
     });
+    if (found) RowsToLogonCodePage(found->rows);
+    return found;
   }
 
  private:

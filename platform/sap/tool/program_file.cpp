@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "system/code_page.h"
+
 namespace r3sim {
 
 bool ReadProgramFile(const std::string& path, std::vector<std::string>& lines, std::string& error) {
@@ -15,6 +17,9 @@ bool ReadProgramFile(const std::string& path, std::vector<std::string>& lines, s
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The file is UTF-8 text; the system runs programs in its logon code
+    // page.
+    line = Utf8ToLatin1(line);
     if (line.size() > kSourceLineLength) {
       error = path + ":" + std::to_string(lines.size() + 1) + ": line is longer than " +
               std::to_string(kSourceLineLength) + " characters";

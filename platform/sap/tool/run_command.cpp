@@ -5,6 +5,7 @@
 
 #include "abap/getdata_runner.h"
 #include "program_file.h"
+#include "system/code_page.h"
 #include "system/field_types.h"
 #include "system/sap_system.h"
 #include "system/system_admin.h"
@@ -58,18 +59,19 @@ int RunProgramCommand(const RunOptions& options, std::ostream& out, std::ostream
     case Status::Ok:
       for (const std::string& line : outcome.datatab) {
         std::size_t end = line.find_last_not_of(' ');
-        out << (end == std::string::npos ? std::string() : line.substr(0, end + 1)) << "\n";
+        // Shown in UTF-8, as the terminal expects.
+        out << Latin1ToUtf8(end == std::string::npos ? std::string() : line.substr(0, end + 1)) << "\n";
       }
       return 0;
     case Status::CompileError:
-      err << "syntax error: " << outcome.message << "\n";
+      err << "syntax error: " << Latin1ToUtf8(outcome.message) << "\n";
       return 1;
     case Status::RuntimeError:
-      err << "runtime error: " << outcome.message << "\n";
+      err << "runtime error: " << Latin1ToUtf8(outcome.message) << "\n";
       return 1;
     case Status::Exception:
       err << "exception " << outcome.exception;
-      if (!outcome.message.empty()) err << ": " << outcome.message;
+      if (!outcome.message.empty()) err << ": " << Latin1ToUtf8(outcome.message);
       err << "\n";
       return 1;
   }
