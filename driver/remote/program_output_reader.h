@@ -54,6 +54,7 @@ class ProgramOutputReader : public HeapObject {
   std::uint32_t lineLength_;
   std::uint32_t lead_;  // leading blanks of the current line
   std::int32_t valueCount_;
+  std::size_t width_;  // of the table's lines, once a line was read; 0 before
   ITAB_H table_;
   char line_[kOutputLineLength + 1];
 };
