@@ -140,4 +140,21 @@ void RowDelivery(benchmark::State& state) {
 }
 BENCHMARK(RowDelivery)->Unit(benchmark::kMillisecond);
 
+// The row fetch alone, to tell its share from the conversions'.
+void RowFetch(benchmark::State& state) {
+  const RowOutput& output = Rows();
+  r3::QueryState* query = MakeState();
+  for (auto _ : state) {
+    r3::ProgramOutputReader reader(output.table, 0);
+    query->outputReader = &reader;
+    int rows = 0;
+    while (query->rowSet->CurrentRow(1, *query) != nullptr) ++rows;
+    query->outputReader = nullptr;
+    if (rows != kRows) state.SkipWithError("the row fetch lost rows");
+  }
+  r3::HeapDelete(query);
+  SetRowRates(state);
+}
+BENCHMARK(RowFetch)->Unit(benchmark::kMillisecond);
+
 }  // namespace

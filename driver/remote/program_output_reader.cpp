@@ -223,6 +223,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
       const std::size_t n = valueLength < limit ? valueLength : limit;
       std::memcpy(dest, line_ + valueStart, n);
       dest[n] = '\0';
+      lastLength_ = n;
     }
     position_ = static_cast<std::uint32_t>(valueStart + valueLength + 1);
     return 1;
@@ -238,7 +239,10 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
   lead_ = cursor.lead;
   width_ = cursor.width;
   if (!read) return 0;
-  if (dest != nullptr) dest[copied] = '\0';
+  if (dest != nullptr) {
+    dest[copied] = '\0';
+    lastLength_ = copied;
+  }
   return 1;
 }
 
