@@ -309,5 +309,6 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-58s %s\n", "driver heap while reading independent of the rows",
               growthConstant ? "holds" : "MISSED");
+  std::printf("\n");
   return 0;
 }

@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
                        r3bench::Fixed(generation.secondsPerIteration * 1e3, 3) + " ms per program of " +
                        std::to_string(static_cast<long>(generation.Counter("lines"))) + " lines");
   }
+  std::printf("\n");
   return 0;
 }
