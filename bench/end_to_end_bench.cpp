@@ -18,10 +18,10 @@
 
 #include "bench_summary.h"
 #include "dictionary/data_file_handle.h"
-#include "dictionary/data_file_records.h"
-#include "connection/logon_records.h"
+#include "interface/data_file_records.h"
+#include "interface/logon_records.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "query/query_state.h"
 #include "system/system_admin.h"
 

@@ -9,9 +9,8 @@
 # million-row report, which takes minutes on a slow stand-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench -j "$(nproc)" --target output_reader_bench record_reading_bench abap_output_bench \
-  read_path_bench end_to_end_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for bench in output_reader_bench record_reading_bench abap_output_bench read_path_bench end_to_end_bench; do
