@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,12 @@ bool RunReport(long rows, Report& report, std::string& error) {
   return ok;
 }
 
+// Why a report did not run, by its row count.
+std::map<long, std::string>& Refusals() {
+  static std::map<long, std::string> refusals;
+  return refusals;
+}
+
 std::vector<long>& RowCounts() {
   static std::vector<long> counts;
   return counts;
@@ -232,6 +239,7 @@ void EndToEnd(benchmark::State& state) {
     std::string error;
     r3::heap_testing::ResetPeakBytes();
     if (!RunReport(rows, report, error)) {
+      Refusals()[rows] = error;
       state.SkipWithError(error.c_str());
       return;
     }
@@ -281,7 +289,14 @@ int main(int argc, char** argv) {
   bool first = true;
   for (long rows : RowCounts()) {
     auto found = figures.find("EndToEnd/" + std::to_string(rows) + "/iterations:1");
-    if (found == figures.end()) continue;
+    if (found == figures.end()) {
+      std::string why = Refusals().count(rows) != 0 ? Refusals()[rows] : "not run";
+      for (char& c : why) {
+        if (c == '\n') c = ' ';
+      }
+      std::printf("  %10ld   did not run: %s\n", rows, why.c_str());
+      continue;
+    }
     const r3bench::Figures& f = found->second;
     const double standIn = f.Counter("stand-in s");
     const double driver = f.Counter("driver s");

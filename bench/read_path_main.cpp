@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     r3bench::PrintRatio("reader / floor (time for 1M mixed values)",
                         reader.secondsPerIteration / floor.secondsPerIteration, 2);
   }
-  if (has("RowDelivery") && has("ReaderRowValues")) {
-    const auto& delivery = figures["RowDelivery"];
+  if (has("RowDelivery/100000") && has("ReaderRowValues")) {
+    const auto& delivery = figures["RowDelivery/100000"];
     const auto& reader = figures["ReaderRowValues"];
     r3bench::PrintLine("row delivery: " + r3bench::Fixed(delivery.Counter("rows/s") / 1e6, 2) +
                        " M rows/s of 10 mixed columns (FetchRow + ConvertValue)");
@@ -28,6 +28,21 @@ int main(int argc, char** argv) {
     r3bench::PrintRatio("allocations per row read", delivery.Counter("allocations/row"), 0);
     std::printf("  %-58s %s\n", "reading a row allocates nothing",
                 delivery.Counter("allocations/row") == 0 ? "holds" : "MISSED");
+    if (has("RowFetch")) {
+      r3bench::PrintRatio("row fetch alone / reader alone", figures["RowFetch"].secondsPerIteration /
+                                                                 reader.secondsPerIteration, 0);
+    }
+  }
+  if (has("RowDelivery/100000") && has("RowDelivery/1000000")) {
+    const auto& few = figures["RowDelivery/100000"];
+    const auto& many = figures["RowDelivery/1000000"];
+    r3bench::PrintRatio("row delivery, 1,000,000 rows / 100,000 rows (time)",
+                        many.secondsPerIteration / few.secondsPerIteration, 11);
+    r3bench::PrintLine("driver heap growth while reading: " + r3bench::Fixed(few.Counter("heap growth"), 0) +
+                       " B for 100,000 rows, " + r3bench::Fixed(many.Counter("heap growth"), 0) +
+                       " B for 1,000,000 rows");
+    std::printf("  %-58s %s\n", "driver heap while reading independent of the rows",
+                few.Counter("heap growth") == many.Counter("heap growth") ? "holds" : "MISSED");
   }
   for (const char* name : {"MemoAppendAndRead/300", "MemoAppendAndRead/5000"}) {
     if (!has(name)) continue;

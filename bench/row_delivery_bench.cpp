@@ -3,6 +3,7 @@
 // an output already received, beside the reader alone over the same output.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kRows = 100000;
+// Rows of the long run that shows the cost grows linearly with the rows.
+constexpr int kManyRows = 1000000;
 
 struct Field {
   char type;
@@ -51,15 +54,18 @@ struct RowOutput {
   std::size_t values;
 };
 
-const RowOutput& Rows() {
-  static const RowOutput output = [] {
-    r3bench::OutputWriter writer;
-    for (int r = 0; r < kRows; ++r) {
-      for (const std::string& value : RowValues(r)) writer.Item(value);
-    }
-    return RowOutput{writer.Finish(), static_cast<std::size_t>(kRows) * kFields.size()};
-  }();
-  return output;
+RowOutput MakeRows(int rows) {
+  r3bench::OutputWriter writer;
+  for (int r = 0; r < rows; ++r) {
+    for (const std::string& value : RowValues(r)) writer.Item(value);
+  }
+  return RowOutput{writer.Finish(), static_cast<std::size_t>(rows) * kFields.size()};
+}
+
+const RowOutput& Rows(int rows = kRows) {
+  static const RowOutput output = MakeRows(kRows);
+  static const RowOutput many = MakeRows(kManyRows);
+  return rows == kRows ? output : many;
 }
 
 // A query state whose row set has the ten columns, as the query export
@@ -82,9 +88,9 @@ r3::QueryState* MakeState() {
   return state;
 }
 
-void SetRowRates(benchmark::State& state) {
+void SetRowRates(benchmark::State& state, int rows = kRows) {
   state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The reader alone over the rows, value by value into a slot-sized buffer.
@@ -103,7 +109,8 @@ void ReaderRowValues(benchmark::State& state) {
 BENCHMARK(ReaderRowValues)->Unit(benchmark::kMillisecond);
 
 void RowDelivery(benchmark::State& state) {
-  const RowOutput& output = Rows();
+  const int rowCount = static_cast<int>(state.range(0));
+  const RowOutput& output = Rows(rowCount);
   r3::QueryState* query = MakeState();
   r3::RowSet& rowSet = *query->rowSet;
   // Record buffer 1 as the report engine lays it out: the values one after
@@ -117,9 +124,12 @@ void RowDelivery(benchmark::State& state) {
   std::vector<unsigned char> record(size);
   std::uint16_t nulls[16] = {};
   long allocations = 0;
+  std::size_t growth = 0;
   for (auto _ : state) {
     r3::ProgramOutputReader reader(output.table, 0);
     query->outputReader = &reader;
+    r3::heap_testing::ResetPeakBytes();
+    const std::size_t heapBefore = r3::heap_testing::LiveBytes();
     const long before = r3::heap_testing::Allocations();
     int rows = 0;
     while (r3::RowBuffer* row = rowSet.CurrentRow(1, *query)) {
@@ -129,16 +139,18 @@ void RowDelivery(benchmark::State& state) {
       ++rows;
     }
     allocations += r3::heap_testing::Allocations() - before;
+    growth = std::max(growth, r3::heap_testing::PeakBytes() - heapBefore);
     query->outputReader = nullptr;
-    if (rows != kRows) state.SkipWithError("the row fetch lost rows");
+    if (rows != rowCount) state.SkipWithError("the row fetch lost rows");
     benchmark::DoNotOptimize(record.data());
   }
   r3::HeapDelete(query);
-  SetRowRates(state);
+  SetRowRates(state, rowCount);
   state.counters["allocations/row"] =
-      static_cast<double>(allocations) / (static_cast<double>(kRows) * static_cast<double>(state.iterations()));
+      static_cast<double>(allocations) / (static_cast<double>(rowCount) * static_cast<double>(state.iterations()));
+  state.counters["heap growth"] = static_cast<double>(growth);
 }
-BENCHMARK(RowDelivery)->Unit(benchmark::kMillisecond);
+BENCHMARK(RowDelivery)->Arg(kRows)->Arg(kManyRows)->Unit(benchmark::kMillisecond);
 
 // The row fetch alone, to tell its share from the conversions'.
 void RowFetch(benchmark::State& state) {
