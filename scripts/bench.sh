@@ -6,8 +6,7 @@
 # query programs against a baseline build.
 #
 # R3_BENCH_ROWS sets the row counts of the whole reports (comma-separated,
-# default 10000,100000); R3_BENCH_ROWS=10000,100000,1000000 adds the
-# million-row report, which takes minutes on a slow stand-in.
+# default 10000,100000,1000000; the million rows take some 15 seconds).
 #
 # The query programs (bench/query_program_bench.cpp) also run on a baseline
 # build of the ABAP runtime, made from R3_BENCH_BASELINE (a commit, default
