@@ -55,9 +55,10 @@ std::string Quoted(const std::string& text) {
 }
 
 // Runs r3report with the arguments; the password comes from the environment.
-Result R3report(const std::vector<std::string>& args, const std::string& password = "demo") {
+Result R3report(const std::vector<std::string>& args, const std::string& password = "demo",
+                const std::string& system = r3test::DemoSystemPath()) {
   const std::string errors = Scratch::Get().folder() + "/stderr.txt";
-  std::string command = "env R3_PASSWORD=" + Quoted(password) + " R3_SYSTEM=" + Quoted(r3test::DemoSystemPath()) +
+  std::string command = "env R3_PASSWORD=" + Quoted(password) + " R3_SYSTEM=" + Quoted(system) +
                         " " + Quoted(R3REPORT_PATH);
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " 2>" + Quoted(errors) + " </dev/null";
@@ -333,6 +334,29 @@ TEST_F(R3reportTest, SavedReportRunsAgain) {
   Result run = R3report({"run", file, "--format", "csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Records(run), Sql(kSalesSql));
+}
+
+// The README's way to a table of one's own: a copy of the demo system with
+// the example table of host/reports/zship.sql.
+TEST_F(R3reportTest, ReportsOnATableOfOnesOwn) {
+  const std::string system = Scratch::Get().folder() + "/own.db";
+  std::filesystem::copy_file(r3test::DemoSystemPath(), system, std::filesystem::copy_options::overwrite_existing);
+  std::ifstream in(R3_REPORTS_DIR "/zship.sql");
+  std::stringstream script;
+  script << in.rdbuf();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(system.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, script.str().c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+  sqlite3_free(message);
+  sqlite3_close(db);
+
+  Result result = R3report({"query", "ZSHIP", "MAKT", "--fields", "SHIPID,SHIPDATE,WEIGHT,MAKTX", "--link",
+                            "ZSHIP.MATNR *= MAKT.MATNR", "--where", "MAKT.SPRAS = E", "--where", "WEIGHT >= 3.25"},
+                           "demo", system);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Records(result), (Rows{{"S-1", "2024-01-05", "12.5", "Hex bolt M6"}, {"S-2", "2024-02-12", "3.25", "Gauge M6"},
+                                   {"S-3", "2024-02-12", "40", ""}}));
 }
 
 TEST_F(R3reportTest, ErrorsAreOneLineWithTheDriversResultAndText) {
