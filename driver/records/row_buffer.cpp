@@ -1,9 +1,11 @@
 // Allocating and handing out a row set's value slots.
 #include "records/row_buffer.h"
 
-#include <limits>
-
 namespace r3 {
+
+namespace {
+constexpr std::uint32_t kMaxSlots = 0xFFFF;
+}  // namespace
 
 RowBuffer::~RowBuffer() { HeapRelease(slots_); }
 
@@ -14,7 +16,7 @@ bool RowBuffer::Attach(const FieldDescription* descriptions, std::uint32_t count
   descriptions_ = descriptions;
   currentSlot_ = 0;
   if (count == 0) return true;
-  if (count > std::numeric_limits<std::size_t>::max() / sizeof(ValueSlot)) return false;
+  if (count > kMaxSlots) return false;  // a row has at most this many columns
   // Zeroed: every slot starts with an empty text and no external text.
   auto* slots = static_cast<ValueSlot*>(HeapAllocateZeroed(count * sizeof(ValueSlot)));
   if (slots == nullptr) return false;
