@@ -10,7 +10,6 @@ list(APPEND R3_DRIVER_SOURCES
   dictionary/dictionary_name.cpp
   dictionary/field_list_reading.cpp
   dictionary/program_text.cpp
-  dictionary/query_attachments_pending.cpp
   dictionary/sap_type_mapping.cpp
   dictionary/table_field_list.cpp
   dictionary/table_list.cpp

@@ -7,15 +7,7 @@ using r3::R3Unused;
 
 // ---- query/: the query export and its free ------------------------------
 
-R3_EXPORT(SQLBuildAndExecSQLQueryVer20)(r3::SapConnection*, R3Unused, r3::DataFileHandle**,
-                                        r3::DataFileInfo**, R3Unused, R3Unused, R3Unused,
-                                        r3::IndexChoice**, std::int32_t,
-                                        r3::SelectionCondition**, std::int32_t,
-                                        r3::TableLink**, std::int32_t, std::int32_t,
-                                        std::int32_t, R3Unused, r3::SqlTextRecord*, char*) {
-  return r3::kNotSupported;
-}
-R3_EXPORT(SQLFreeSQLQueryVer110)(r3::SqlTextRecord*, R3Unused) { return r3::kNotSupported; }
+// Built in query/query_export.cpp.
 
 // ---- records/: record reading, linked lookup, memo fields ----------------
 

@@ -1,11 +1,9 @@
 // Allocating and handing out a row set's value slots.
 #include "records/row_buffer.h"
 
-namespace r3 {
+#include <limits>
 
-namespace {
-constexpr std::uint32_t kMaxSlots = 0xFFFF;
-}  // namespace
+namespace r3 {
 
 RowBuffer::~RowBuffer() { HeapRelease(slots_); }
 
@@ -16,7 +14,7 @@ bool RowBuffer::Attach(const FieldDescription* descriptions, std::uint32_t count
   descriptions_ = descriptions;
   currentSlot_ = 0;
   if (count == 0) return true;
-  if (count > kMaxSlots) return false;  // a row has at most this many columns
+  if (static_cast<std::size_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(ValueSlot)) return false;
   // Zeroed: every slot starts with an empty text and no external text.
   auto* slots = static_cast<ValueSlot*>(HeapAllocateZeroed(count * sizeof(ValueSlot)));
   if (slots == nullptr) return false;

@@ -2,6 +2,7 @@
 #include "records/row_set.h"
 
 #include <cstring>
+#include <limits>
 
 namespace r3 {
 
@@ -45,7 +46,7 @@ int BuildColumnSpecs(RowSet& rowSet) noexcept {
   rowSet.specCount_ = 0;
   const std::uint32_t count = rowSet.descriptionCount_;
   if (count == 0) return 0;
-  if (count > kMaxColumns) return 1;
+  if (static_cast<std::size_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(ColumnSpec)) return 1;
   auto* specs = static_cast<ColumnSpec*>(HeapAllocateZeroed(count * sizeof(ColumnSpec)));
   if (specs == nullptr) return 1;
   for (std::uint32_t i = 0; i < count; ++i) FillColumnSpec(specs[i], rowSet.descriptions_[i]);

@@ -2,5 +2,6 @@
 list(APPEND R3_DRIVER_SOURCES
   records/column.cpp
   records/row_buffer.cpp
+  records/memo_store.cpp
   records/row_set.cpp
 )
