@@ -23,6 +23,19 @@ class MemoStore : public HeapObject {
   MemoStore(const MemoStore&) = delete;
   MemoStore& operator=(const MemoStore&) = delete;
 
+  // Writes count bytes at the end of the file. Answers 1 with the bytes
+  // written and the offset they start at; 0 with both 0 when nothing could
+  // be written.
+  int Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
+             std::uint32_t* offset) noexcept;
+  // Reads up to count bytes from offset into destination. Answers 1 with the
+  // bytes read; 0 with 0 when nothing could be read.
+  int ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
+             std::uint32_t* read) noexcept;
+
+  // Bytes the file holds; 0 without a file.
+  std::uint32_t Size() noexcept;
+
   bool HasFile() const noexcept { return file_ != HFILE_ERROR; }
   const char* Path() const noexcept { return path_; }
 

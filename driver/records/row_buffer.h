@@ -9,6 +9,12 @@
 
 namespace r3 {
 
+struct QueryState;
+
+// Longest value a column keeps in its slot; a column of a longer field
+// keeps its values in the query's memo store.
+inline constexpr std::int32_t kLongestShortValue = 255;
+
 class BufferBase : public HeapObject {
  public:
   virtual ~BufferBase() = default;
@@ -26,6 +32,15 @@ class RowBuffer : public BufferBase {
   // slots cannot be allocated; the buffer then has none.
   bool Attach(const FieldDescription* descriptions, std::uint32_t count) noexcept;
 
+  // Reads the next row of the query's program output into the slots, one
+  // value per column in column order: short values trimmed of trailing
+  // blanks (a numeric value's trailing minus sign moved to its front), long
+  // values appended whole to the column's memo store with a MemoRef left in
+  // the slot. Allocates nothing. 1, or 0 when the output has no further
+  // value (slots filled before that keep their new text) or the query has
+  // no output reader.
+  int FetchRow(QueryState& state) noexcept;
+
   // The slot of a column; null for an index outside the buffer.
   ValueSlot* SlotFor(std::uint32_t column) noexcept;
   std::uint32_t ColumnCount() const noexcept { return columnCount_; }
@@ -33,6 +48,11 @@ class RowBuffer : public BufferBase {
 
  private:
   ValueSlot* slots_ = nullptr;  // owned
+  // Room for the longest long value a column of the row allows, made with
+  // the slots so that reading a row allocates nothing; null without long
+  // columns.
+  char* longValue_ = nullptr;  // owned, longValueLimit_ + 1 bytes
+  std::uint32_t longValueLimit_ = 0;
   const FieldDescription* descriptions_ = nullptr;
   std::uint32_t columnCount_ = 0;
 

@@ -15,6 +15,8 @@
 
 namespace r3 {
 
+struct QueryState;
+
 // The largest number of columns a row: the report engine counts fields in
 // 16 bits.
 inline constexpr std::uint32_t kMaxColumns = 0xFFFF;
@@ -72,6 +74,11 @@ class RowSet : public RowSource {
   // One column per FieldInfo record, taken from it; 1, or 0 when memory ran
   // out.
   int LoadColumns(const FieldInfo* infos, std::uint32_t n) noexcept;
+
+  // With fetchNext nonzero reads the next row of the query's output first
+  // and answers null when there is none; otherwise leaves the row as it is.
+  // Answers the row's buffer.
+  virtual RowBuffer* CurrentRow(int fetchNext, QueryState& state) noexcept;
 
   std::uint32_t opened = 0;     // set by the owner after a successful Prepare
   std::uint32_t recordCount = 0;  // records of the last program run

@@ -15,6 +15,9 @@ struct ValueSlot {
   char text[kSlotTextSize];  // NUL-terminated; for a memo column a MemoRef in the first 10 bytes
   const char* externalText;  // the value when isInline is clear
   std::uint32_t isInline;    // nonzero: the value is text
+  // Nonzero when the first bytes of text are a MemoRef rather than text, so
+  // that a reference is never delivered as text nor text as a reference.
+  std::uint32_t holdsMemoRef;
 };
 
 #pragma pack(pop)

@@ -56,7 +56,7 @@ class OpenTest : public DictionaryTest {
  protected:
   void SetUp() override {
     DictionaryTest::SetUp();
-    connection_ = LogOn(kUser, kPassword);
+    connection_ = LogOn(kDemo.user, kDemo.password);
     ASSERT_NE(connection_, nullptr);
   }
   void TearDown() override {
@@ -238,7 +238,7 @@ TEST_F(OpenTest, OtherOpenExports) {
 TEST_F(OpenTest, FieldInformationOfTheTypesTable) {
   for (const char* language : {"E", "D"}) {
     SCOPED_TRACE(language);
-    r3::SapConnection* connection = LogOn(kUser, kPassword, language);
+    r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, language);
     Opened opened = Open(connection, "ZKVR_TYPES");
     ASSERT_EQ(opened.result, 0) << opened.errorText;
     r3::DataFileInfo* info = nullptr;

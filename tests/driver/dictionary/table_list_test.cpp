@@ -69,10 +69,10 @@ TEST_F(TableListTest, SilentListingsFollowTheIncludeFlags) {
     bool clusters;
   };
   const Case cases[] = {
-      {"tables and clusters", kUser, kPassword, 1, 0, true},
-      {"tables, views and clusters", kUser, kPassword, 1, 1, true},
-      {"views only", kUser, kPassword, 0, 1, false},
-      {"restricted user", kLimitedUser, kLimitedPassword, 1, 1, true},
+      {"tables and clusters", kDemo.user, kDemo.password, 1, 0, true},
+      {"tables, views and clusters", kDemo.user, kDemo.password, 1, 1, true},
+      {"views only", kDemo.user, kDemo.password, 0, 1, false},
+      {"restricted user", kLimited.user, kLimited.password, 1, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST_F(TableListTest, SilentListingsFollowTheIncludeFlags) {
 }
 
 TEST_F(TableListTest, ProgramOfTheSelectHoldsKindsPatternAndCount) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   // A silent listing with include-tables uses the letters TCP.
   const Listing listing = List(connection, 1, 0, "z%", 500);
@@ -117,18 +117,18 @@ TEST_F(TableListTest, ProgramOfTheSelectHoldsKindsPatternAndCount) {
 }
 
 TEST_F(TableListTest, CountCapsTheListAndTheSelect) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   const Listing listing = List(connection, 1, 1, "", 3);
   ASSERT_EQ(listing.result, 0) << listing.errorText;
-  const std::vector<ListEntry> all = ExpectedTables(kUser, "E", {"TRANSP", "CLUSTER", "POOL"}, true);
+  const std::vector<ListEntry> all = ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, true);
   EXPECT_EQ(listing.entries, std::vector<ListEntry>(all.begin(), all.begin() + 3));
   EXPECT_EQ(SentProgram(0)[10], "  INTO TABLE LISTTABS UP TO 3 ROWS");
   LogOff(connection);
 }
 
 TEST_F(TableListTest, QuotesInTheFilterStayInsideThePattern) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   const Listing listing = List(connection, 1, 0, "Z' OR ''='");
   ASSERT_EQ(listing.result, 0) << listing.errorText;
@@ -138,7 +138,7 @@ TEST_F(TableListTest, QuotesInTheFilterStayInsideThePattern) {
 }
 
 TEST_F(TableListTest, FilterTooLongForItsLineIsRefusedBeforeSending) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   const Listing fits = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%");  // 23 characters
   EXPECT_EQ(fits.result, 0) << fits.errorText;
@@ -152,7 +152,7 @@ TEST_F(TableListTest, FilterTooLongForItsLineIsRefusedBeforeSending) {
 }
 
 TEST_F(TableListTest, FailedClusterListHandsOutNothing) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   RfcTestRaiseAtCall(2, "SYNTAX_ERROR");
   const Listing listing = List(connection, 1, 0);
@@ -162,7 +162,7 @@ TEST_F(TableListTest, FailedClusterListHandsOutNothing) {
 }
 
 TEST_F(TableListTest, EachFailedAllocationHandsOutNothing) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
@@ -182,7 +182,7 @@ TEST_F(TableListTest, EachFailedAllocationHandsOutNothing) {
 }
 
 TEST_F(TableListTest, OutputTablesThatCannotBeCreated) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   RfcTestFailItCreate(1);
   Listing listing = List(connection, 1, 0);
@@ -214,7 +214,7 @@ win32_testing::Step ExpectChecks(UINT transparent, UINT views, UINT pool, UINT c
 }
 
 TEST_F(TableListTest, TypeDialogStartsFromIncludeFlagsThenFromLastChoices) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword, "E", true);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "E", true);
   ASSERT_NE(connection, nullptr);
   // First use: every kind but views follows include-tables.
   win32_testing::SetScript({ExpectDialog(IDD_TABLE_TYPES),
@@ -227,7 +227,7 @@ TEST_F(TableListTest, TypeDialogStartsFromIncludeFlagsThenFromLastChoices) {
   EXPECT_EQ(first.options.includeViews, 1);
   EXPECT_EQ(ProgramsSent(), 1u) << "no cluster list without its box";
   std::vector<ListEntry> expected;
-  for (const ListEntry& t : ExpectedTables(kUser, "E", {"TRANSP", "CLUSTER"}, true)) {
+  for (const ListEntry& t : ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER"}, true)) {
     if (t.name.rfind("ZKVR", 0) == 0) expected.push_back(t);
   }
   EXPECT_EQ(first.entries, expected);
@@ -253,7 +253,7 @@ TEST_F(TableListTest, TypeDialogStartsFromIncludeFlagsThenFromLastChoices) {
 }
 
 TEST_F(TableListTest, NoTableBoxListsOnlyDataClusters) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword, "E", true);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "E", true);
   ASSERT_NE(connection, nullptr);
   win32_testing::SetScript({ExpectDialog(IDD_TABLE_TYPES), Press(IDC_TYPES_TRANSPARENT),
                             Press(IDC_TYPES_POOL), Press(IDC_TYPES_CLUSTER), Press(IDOK)});
@@ -267,7 +267,7 @@ TEST_F(TableListTest, NoTableBoxListsOnlyDataClusters) {
 // ---- dialog 102 -----------------------------------------------------------
 
 TEST_F(TableListTest, SelectionHandsBackTheFirstChosenUpToTheLargestNumber) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword, "E", true);
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "E", true);
   ASSERT_NE(connection, nullptr);
   std::vector<std::string> firstFive;
   win32_testing::SetScript(
@@ -305,7 +305,7 @@ TEST_F(TableListTest, SelectionHandsBackTheFirstChosenUpToTheLargestNumber) {
 }
 
 TEST_F(TableListTest, SelectionShowsListErrorsAndKeepsChosenOverNewFilter) {
-  r3::SapConnection* connection = LogOn(kUser, kPassword);  // silent: no dialog 101
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);  // silent: no dialog 101
   ASSERT_NE(connection, nullptr);
   win32_testing::SetScript(
       {ExpectDialog(IDD_TABLE_SELECTION), win32_testing::DoubleClick(IDC_SELECT_SOURCE, 0),
