@@ -21,6 +21,8 @@
 
 namespace host {
 
+struct QueryPlan;
+
 struct QuerySpec {
   std::vector<std::string> tables;      // data files in query order; the first is the primary one
   std::vector<std::string> fields;      // field lists; none: every field of every data file
@@ -61,14 +63,12 @@ class ReportQuery {
   // Runs the query and hands over each row; answers the number of rows.
   std::size_t Run(const RowFunction& row, const ProgressFunction& progress = nullptr);
 
-  struct Plan;
-
  private:
   const Connection& connection_;
   QuerySpec spec_;
   std::vector<std::unique_ptr<DataFile>> files_;
   std::vector<OutputColumn> columns_;
-  std::unique_ptr<Plan> plan_;
+  std::unique_ptr<QueryPlan> plan_;
 };
 
 }  // namespace host

@@ -58,10 +58,10 @@ std::string Quoted(const std::string& text) {
 Result R3report(const std::vector<std::string>& args, const std::string& password = "demo",
                 const std::string& system = r3test::DemoSystemPath()) {
   const std::string errors = Scratch::Get().folder() + "/stderr.txt";
-  // The programs sent to a system of its own are not traced: the trace is
-  // checked against the demo system's dictionary, which lacks its tables.
-  const std::string untraced = system != r3test::DemoSystemPath() ? " -u R3SIM_TRACE" : "";
-  std::string command = "env" + untraced + " R3_PASSWORD=" + Quoted(password) + " R3_SYSTEM=" + Quoted(system) +
+  // Programs on another system than the demo one stay out of the program
+  // trace: abaplint checks them against the demo system's dictionary.
+  const std::string trace = system == r3test::DemoSystemPath() ? "" : " R3SIM_TRACE=";
+  std::string command = "env R3_PASSWORD=" + Quoted(password) + trace + " R3_SYSTEM=" + Quoted(system) +
                         " " + Quoted(R3REPORT_PATH);
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += " 2>" + Quoted(errors) + " </dev/null";
