@@ -126,6 +126,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     fail "wineboot -i"
   }
 fi
+# The caption buttons of Wine's windows are glyphs of the Marlett font; a
+# prefix made without a display lacks it, and the screenshots would show
+# letters in their place.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
 if (cd "$run" && timeout 300 wine driver_check.exe) >"$work/wine.log" 2>&1; then
   grep -v '^driver_check:' "$work/wine.log" || true
   grep '^driver_check:' "$work/wine.log" | sed 's/^/test-win32: /'
