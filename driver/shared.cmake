@@ -1,26 +1,11 @@
 # The driver as the library the report engine loads: r3driver.dll for
 # Windows, libr3driver.so natively. It holds the whole core and exports
 # exactly the 52 functions of r3driver.def, the one list of export names
-# and ordinals; the native version script is derived from it.
-set(R3_DRIVER_DEF ${CMAKE_CURRENT_SOURCE_DIR}/r3driver.def)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${R3_DRIVER_DEF})
-
-file(STRINGS ${R3_DRIVER_DEF} r3_def_lines REGEX "^  [A-Za-z]")
-set(R3_DRIVER_EXPORTS)
-foreach(line IN LISTS r3_def_lines)
-  string(REGEX MATCH "^  ([A-Za-z0-9_]+)" _ "${line}")
-  list(APPEND R3_DRIVER_EXPORTS ${CMAKE_MATCH_1})
-endforeach()
-list(LENGTH R3_DRIVER_EXPORTS r3_export_count)
-if(NOT r3_export_count EQUAL 52)
-  message(FATAL_ERROR "r3driver.def lists ${r3_export_count} exports, not 52")
-endif()
+# and ordinals (read by export_table.cmake); the native version script is
+# derived from it.
 
 if(R3_WINDOWS_BUILD)
-  add_library(r3driver SHARED ${R3_DRIVER_DEF})
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/resources/r3driver.rc)
-    target_sources(r3driver PRIVATE resources/r3driver.rc)
-  endif()
+  add_library(r3driver SHARED ${R3_DRIVER_DEF} resources/r3driver.rc)
   # r3driver.dll, not libr3driver.dll; it needs nothing beyond Windows' own
   # DLLs and librfc32.dll, so the compiler's runtime is linked in.
   set_target_properties(r3driver PROPERTIES PREFIX "" IMPORT_PREFIX "lib")

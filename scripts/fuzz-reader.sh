@@ -6,20 +6,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-${R3_FUZZ_SECONDS:-30}}
-build=build/fuzz-reader
+build=build/fuzz
+target=$build/tests/driver/remote/fuzz/output_reader_fuzz
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz-reader: clang++ is not installed" >&2
   exit 1
 fi
-cmake -S tests/remote/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target output_reader_fuzz -j 2
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target output_reader_fuzz
 
 # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp tests/remote/fuzz/corpus/* "$corpus"/
+cp tests/driver/remote/fuzz/corpus/* "$corpus"/
 echo "== fuzzing the output reader for ${seconds}s"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
-  "$build"/output_reader_fuzz -max_total_time="$seconds" -max_len=8192 \
-  -print_final_stats=1 -artifact_prefix="$build"/ "$corpus"
+  "$target" -max_total_time="$seconds" -max_len=8192 \
+  -print_final_stats=1 -artifact_prefix="$build"/reader- "$corpus"

@@ -4,8 +4,8 @@
 
 #include "connection/connection_registry.h"
 #include "frame/export_guard.h"
-#include "frame/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "frame/copy_cut.h"
+#include "frame/process_state.h"
+
 namespace r3 {
 namespace {
 
@@ -22,9 +25,7 @@ struct ConnectionRegistry::Node {
 };
 
 void RegistryEntry::SetText(char (&field)[kTextSize], std::string_view text) noexcept {
-  std::size_t length = text.size() < kTextSize - 1 ? text.size() : kTextSize - 1;
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
+  CopyCut(field, text.data(), text.size());
 }
 
 ConnectionRegistry::ConnectionRegistry() {
@@ -123,5 +124,9 @@ ConnectionRegistry& Registry() {
   static ConnectionRegistry registry;
   return registry;
 }
+
+// The registry is the one process-wide state of the subsystems: a process
+// attach starts it empty.
+void ResetSubsystemState() noexcept { Registry().Clear(); }
 
 }  // namespace r3

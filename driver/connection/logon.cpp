@@ -8,33 +8,19 @@
 #include "connection/option_text.h"
 #include "connection/rfc_connection.h"
 #include "connection/secret.h"
-#include "frame/exports.h"
+#include "frame/copy_cut.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 
 namespace r3 {
 namespace {
-
-// Copies a field of the logon record, which need not end within its width.
-template <std::size_t N>
-void CopyRecordText(char (&dest)[N], const char* field, std::size_t width) {
-  std::size_t length = strnlen(field, width < N - 1 ? width : N - 1);
-  std::memcpy(dest, field, length);
-  dest[length] = '\0';
-}
 
 constexpr const char* kNoMemoryText = "Not enough memory for the logon.";
 
 void WriteError(char* errorText, const char* message) {
   if (errorText != nullptr) {
-    std::snprintf(errorText, 255, "R/3 error:\nUnable to logon to SAP server\n%s", message);
+    std::snprintf(errorText, kErrorTextSize, "R/3 error:\nUnable to logon to SAP server\n%s", message);
   }
-}
-
-template <std::size_t N>
-void WriteRecordText(char (&field)[N], const char* text) {
-  std::size_t length = strnlen(text, N - 1);
-  std::memcpy(field, text, length);
-  field[length] = '\0';
 }
 
 // The texts a successful logon writes back into the logon record and keeps
@@ -55,7 +41,7 @@ UsedTexts TextsUsed(const ServerLogonRecord& record, const SapConnection& connec
   if (used.hostNameUsed) {
     used.serverName = connection.logon.hostName;
   } else {
-    CopyRecordText(serverName, record.serverName, sizeof record.serverName);
+    CopyCut(serverName, record.serverName, sizeof record.serverName);
     used.serverName = serverName;
   }
   used.userId = connection.logon.userId;
@@ -88,24 +74,22 @@ bool Register(const UsedTexts& used, SapConnection& connection) {
 // password and its NUL, since the buffer's size is unknown, and nothing when
 // the password is the caller's own, which may be longer than that.
 void WriteBack(ServerLogonRecord& record, const UsedTexts& used, char* password) {
-  WriteRecordText(record.options, used.options);
-  if (used.hostNameUsed) WriteRecordText(record.serverName, used.serverName);
-  WriteRecordText(record.serverKind, "SAP R/3");
-  WriteRecordText(record.userId, used.userId);
-  record.word1022 = 0;
-  record.word1024 = 0;
+  CopyCut(record.options, used.options);
+  if (used.hostNameUsed) CopyCut(record.serverName, used.serverName);
+  CopyCut(record.serverKind, "SAP R/3");
+  CopyCut(record.userId, used.userId);
+  record.clearedWord1 = 0;
+  record.clearedWord2 = 0;
   if (password != nullptr && std::strcmp(password, used.password) != 0) {
-    std::size_t length = strnlen(used.password, kDialogPasswordLimit);
-    std::memcpy(password, used.password, length);
-    password[length] = '\0';
+    CopyCut(password, kDialogPasswordLimit + 1, used.password);
   }
 }
 
 }  // namespace
 
-std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
-                   std::int16_t noDialog, const ExtendableLogonOptions* options,
-                   char* errorText) noexcept {
+Result LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
+             std::int16_t noDialog, const ExtendableLogonOptions* options,
+             char* errorText) noexcept {
   if (record == nullptr || connection == nullptr) return kInvalidArgument;
   *connection = nullptr;
   int promptMode = noDialog != 0 ? 0 : 1;
@@ -120,10 +104,10 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
     return kOutOfMemory;
   }
   made->silent = noDialog;
-  CopyRecordText(made->logon.hostName, record->serverName, sizeof record->serverName);
-  CopyRecordText(made->logon.userId, record->userId, sizeof record->userId);
+  CopyCut(made->logon.hostName, record->serverName, sizeof record->serverName);
+  CopyCut(made->logon.userId, record->userId, sizeof record->userId);
   char optionText[sizeof record->options + 1];
-  CopyRecordText(optionText, record->options, sizeof record->options);
+  CopyCut(optionText, record->options, sizeof record->options);
   ParseLogonOptions(optionText, made->logon);
   if (!SetLogonPassword(made->logon, password)) {
     WriteError(errorText, kNoMemoryText);
@@ -156,7 +140,7 @@ std::int32_t LogOn(ServerLogonRecord* record, SapConnection** connection, char* 
   return kOk;
 }
 
-std::int32_t LogOff(SapConnection* connection) noexcept {
+Result LogOff(SapConnection* connection) noexcept {
   if (connection == nullptr) return kOk;
   try {
     DriverLockGuard lock;

@@ -1,7 +1,7 @@
 // The logon and log-off exports: argument checks around LogOn and LogOff.
 #include "connection/logon.h"
 #include "frame/export_guard.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 
 using r3::ExtendableLogonOptions;
 using r3::SapConnection;

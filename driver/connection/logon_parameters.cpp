@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "connection/secret.h"
+#include "frame/copy_cut.h"
 #include "frame/driver_heap.h"
 
 namespace r3 {
@@ -31,9 +32,7 @@ void ReleaseLogonPassword(LogonParameters& logon) noexcept {
 }
 
 void CopyField(char* dest, const char* source, int limit) noexcept {
-  std::size_t length = source == nullptr ? 0 : strnlen(source, static_cast<std::size_t>(limit));
-  if (length > 0) std::memcpy(dest, source, length);
-  dest[length] = '\0';
+  CopyCut(dest, static_cast<std::size_t>(limit) + 1, source);
 }
 
 }  // namespace r3

@@ -13,6 +13,7 @@
 #include "frame/driver_heap.h"
 #include "frame/export_guard.h"
 #include "frame/process_state.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 namespace {
@@ -100,7 +101,7 @@ void StoreValues(LogonParameters& logon, const LogonValues& values, char* newPas
 
 void WriteError(char* errorText, const char* message) {
   if (errorText != nullptr) {
-    std::snprintf(errorText, 255, "R/3 error:\nUnable to logon to SAP server\n%s", message);
+    std::snprintf(errorText, kErrorTextSize, "R/3 error:\nUnable to logon to SAP server\n%s", message);
   }
 }
 
@@ -147,7 +148,7 @@ RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDial
                              int* cancelled, bool* outOfMemory) noexcept {
   int cancelFlag = 0;
   if (cancelled == nullptr) cancelled = &cancelFlag;
-  char ownText[255];
+  char ownText[kErrorTextSize];
   if (errorText == nullptr) errorText = ownText;
   *cancelled = 0;
   if (outOfMemory != nullptr) *outOfMemory = false;

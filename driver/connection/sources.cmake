@@ -1,7 +1,8 @@
-# Logon, log-off, option text, RFC link, logon dialog, connect information.
-# (connection_registry.cpp is listed by frame/, which owns the bare list.)
+# Logon, log-off, option text, connection registry, RFC link, logon dialog,
+# connect information.
 list(APPEND R3_DRIVER_SOURCES
   connection/connect_info.cpp
+  connection/connection_registry.cpp
   connection/logon.cpp
   connection/logon_dialog.cpp
   connection/logon_exports.cpp

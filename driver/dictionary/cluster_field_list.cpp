@@ -8,7 +8,7 @@
 #include "dictionary/data_file_handle.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 #include "records/row_set.h"

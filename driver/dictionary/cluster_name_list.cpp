@@ -6,7 +6,7 @@
 
 #include "connection/rfc_connection.h"
 #include "dictionary/program_text.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 

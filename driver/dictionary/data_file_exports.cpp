@@ -71,7 +71,7 @@ R3_EXPORT(SQLFreeDataFileIndexInfo)(r3::IndexList** list, R3Unused) {
 // The driver has no table parameters: nothing is written.
 R3_EXPORT(SQLFetchTableParamInfo)(R3Unused, R3Unused, R3Unused) { return r3::kOk; }
 R3_EXPORT(SQLPromptForTableParams)(R3Unused, R3Unused, R3Unused)
-    R3_ALIAS_OF(SQLFetchTableParamInfo, 12);
+    R3_ALIAS_OF(SQLFetchTableParamInfo);
 
 R3_EXPORT(SQLFreeTableParamInfo)(r3::TableParamInfo** info, R3Unused) {
   r3::FreeTableParamInfo(info);

@@ -6,7 +6,7 @@
 #include "dictionary/data_file_handle.h"
 #include "dictionary/value_type.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "records/row_set.h"
 
 namespace r3 {

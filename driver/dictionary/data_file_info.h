@@ -3,8 +3,8 @@
 // field that is not a memo, as a single-field index).
 #pragma once
 
-#include "dictionary/data_file_records.h"
-#include "dictionary/index_records.h"
+#include "interface/data_file_records.h"
+#include "interface/index_records.h"
 
 namespace r3 {
 

@@ -10,7 +10,7 @@
 #include "dictionary/data_file_handle.h"
 #include "dictionary/table_field_list.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "records/row_set.h"
 
 namespace r3 {

@@ -8,7 +8,7 @@
 #include "dictionary/table_type_dialog.h"
 #include "frame/driver_heap.h"
 #include "frame/export_guard.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 
 namespace r3 {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dictionary/table_list_records.h"
+#include "interface/table_list_records.h"
 
 namespace r3 {
 

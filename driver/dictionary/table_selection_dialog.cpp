@@ -7,7 +7,7 @@
 #include "dictionary/table_list.h"
 #include "dictionary/table_list_settings.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "frame/process_state.h"
 #include "resources/resource_ids.h"
 

@@ -2,7 +2,7 @@
 // filter, starting from the last choices of the process.
 #pragma once
 
-#include "dictionary/table_list_records.h"
+#include "interface/table_list_records.h"
 
 namespace r3 {
 

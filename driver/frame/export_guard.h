@@ -8,15 +8,19 @@
 #include <cstdint>
 #include <new>
 
-#include "frame/exports.h"
+#include "export_table.h"
+#include "interface/exports.h"
 
 // Defines an export as another name of an existing export's body, so that
-// both names are one and the same function. argBytes is 4 x the argument
-// slots, which the stdcall symbol name carries on 32-bit Windows.
+// both names are one and the same function. On 32-bit Windows the body's
+// symbol carries 4 x its argument slots, as r3driver.def gives them.
+#define R3_TEXT_OF(x) #x
+#define R3_EXPANDED_TEXT_OF(x) R3_TEXT_OF(x)
 #if defined(_WIN32)
-#define R3_ALIAS_OF(target, argBytes) __attribute__((alias(#target "@" #argBytes)))
+#define R3_ALIAS_OF(target) \
+  __attribute__((alias(#target "@" R3_EXPANDED_TEXT_OF(R3_ARG_BYTES_##target))))
 #else
-#define R3_ALIAS_OF(target, argBytes) __attribute__((alias(#target)))
+#define R3_ALIAS_OF(target) __attribute__((alias(#target)))
 #endif
 
 namespace r3 {

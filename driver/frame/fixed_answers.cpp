@@ -27,27 +27,27 @@ R3_EXPORT(SQLCanBuildIndex)(std::uint32_t* answer, R3Unused) {
   return r3::kOk;
 }
 
-// Shared body A: the 16-bit answer yes.
+// The 16-bit answer yes: one body under three names.
 R3_EXPORT(SQLCanFetchDataFileInfo)(std::uint16_t* answer, R3Unused) {
   if (answer == nullptr) return r3::kInvalidArgument;
   *answer = 1;
   return r3::kOk;
 }
 R3_EXPORT(SQLCanReadRangeOfValues)(std::uint16_t*, R3Unused)
-    R3_ALIAS_OF(SQLCanFetchDataFileInfo, 8);
+    R3_ALIAS_OF(SQLCanFetchDataFileInfo);
 R3_EXPORT(SQLCanRecognizeDataFile)(std::uint16_t*, R3Unused)
-    R3_ALIAS_OF(SQLCanFetchDataFileInfo, 8);
+    R3_ALIAS_OF(SQLCanFetchDataFileInfo);
 
-// Shared body B: the 16-bit answer no.
+// The 16-bit answer no: one body under two names.
 R3_EXPORT(SQLCanFetchNRecurringRecords)(std::uint16_t* answer, R3Unused) {
   if (answer == nullptr) return r3::kInvalidArgument;
   *answer = 0;
   return r3::kOk;
 }
 R3_EXPORT(SQLCanReadSortedOrder)(std::uint16_t*, R3Unused)
-    R3_ALIAS_OF(SQLCanFetchNRecurringRecords, 8);
+    R3_ALIAS_OF(SQLCanFetchNRecurringRecords);
 
-// Shared body C: no file or record locking.
+// No file or record locking: one body under two names.
 R3_EXPORT(SQLCanUseFileLocking)(std::uint16_t* first, std::uint16_t* second, R3Unused) {
   if (first == nullptr || second == nullptr) return r3::kInvalidArgument;
   *first = 0;
@@ -55,7 +55,7 @@ R3_EXPORT(SQLCanUseFileLocking)(std::uint16_t* first, std::uint16_t* second, R3U
   return r3::kOk;
 }
 R3_EXPORT(SQLCanUseRecordLocking)(std::uint16_t*, std::uint16_t*, R3Unused)
-    R3_ALIAS_OF(SQLCanUseFileLocking, 12);
+    R3_ALIAS_OF(SQLCanUseFileLocking);
 
 R3_EXPORT(SQLServerCompatible)(std::uint16_t* first, std::uint16_t* second,
                                std::uint16_t* third, R3Unused) {
@@ -66,19 +66,19 @@ R3_EXPORT(SQLServerCompatible)(std::uint16_t* first, std::uint16_t* second,
   return r3::kOk;
 }
 
-// Shared body D: four slots, none read, not supported.
+// Not supported, four slots, none read: one body under two names.
 R3_EXPORT(SQLChooseSQLTable)(R3Unused, R3Unused, R3Unused, R3Unused) {
   return r3::kNotSupported;
 }
 R3_EXPORT(SQLLogOnSQLServerWithPrivateInfo)(R3Unused, R3Unused, R3Unused, R3Unused)
-    R3_ALIAS_OF(SQLChooseSQLTable, 16);
+    R3_ALIAS_OF(SQLChooseSQLTable);
 
-// Shared body F: two slots, none read, not supported. The memo-field pair of
-// the older interface has no use here either: only persistent memo fields
-// are delivered.
+// Not supported, two slots, none read: one body under three names. The
+// memo-field pair of the older interface has no use here either: only
+// persistent memo fields are delivered.
 R3_EXPORT(SQLFreeMemoField)(R3Unused, R3Unused) { return r3::kNotSupported; }
-R3_EXPORT(SQLUseFileLocking)(R3Unused, R3Unused) R3_ALIAS_OF(SQLFreeMemoField, 8);
-R3_EXPORT(SQLUseRecordLocking)(R3Unused, R3Unused) R3_ALIAS_OF(SQLFreeMemoField, 8);
+R3_EXPORT(SQLUseFileLocking)(R3Unused, R3Unused) R3_ALIAS_OF(SQLFreeMemoField);
+R3_EXPORT(SQLUseRecordLocking)(R3Unused, R3Unused) R3_ALIAS_OF(SQLFreeMemoField);
 
 R3_EXPORT(SQLFetchMemoField)(R3Unused, R3Unused, R3Unused) { return r3::kNotSupported; }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
 #include "frame/process_state.h"
+#include "interface/result_codes.h"
 #include "resources/resource_ids.h"
 
 namespace r3 {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "frame/join_option_record.h"
+#include "interface/join_option_record.h"
 
 namespace r3 {
 

@@ -3,8 +3,6 @@
 // so that both builds set up and tear down the process state alike.
 #include "frame/process_state.h"
 
-#include "connection/connection_registry.h"
-
 #if !defined(_WIN32)
 #include <dlfcn.h>
 #endif
@@ -26,7 +24,7 @@ BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept {
       driverModule = module;
       InitializeCriticalSection(&driverLock);
       InitializeCriticalSection(&rfcOptionBlockLock);
-      Registry().Clear();
+      ResetSubsystemState();
       break;
     case DLL_PROCESS_DETACH:
       DeleteCriticalSection(&rfcOptionBlockLock);

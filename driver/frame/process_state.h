@@ -1,6 +1,7 @@
 // The state that exists once per process: the driver's module handle and the
 // driver lock, set up by the entry point when the library is loaded and torn
-// down when it is unloaded. The connection registry has its own header.
+// down when it is unloaded. The subsystems' own process-wide state (the
+// connection registry) is put back to empty through ResetSubsystemState.
 #pragma once
 
 #include <windows.h>
@@ -12,10 +13,15 @@ namespace r3 {
 HINSTANCE DriverModule() noexcept;
 
 // The entry point's work for one loader reason: process attach remembers the
-// module, creates the two locks and empties the connection registry; process
+// module, creates the two locks and calls ResetSubsystemState; process
 // detach deletes the locks (no RFC link is closed); thread attach and detach
 // do nothing. Always TRUE.
 BOOL EnterDriver(HINSTANCE module, DWORD reason) noexcept;
+
+// Empties the process-wide state the subsystems keep (the connection
+// registry). The frame only calls it; connection/ defines it, so that the
+// frame needs none of the subsystems' headers.
+void ResetSubsystemState() noexcept;
 
 // Holds the driver lock for its lifetime. The lock guards the connection
 // registry and nothing else; it is never held across an RFC call or a dialog.

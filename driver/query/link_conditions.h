@@ -5,9 +5,9 @@
 #pragma once
 
 #include "dictionary/data_file_handle.h"
-#include "dictionary/data_file_records.h"
+#include "interface/data_file_records.h"
 #include "query/program_lines.h"
-#include "query/query_records.h"
+#include "interface/query_records.h"
 
 namespace r3 {
 

@@ -4,7 +4,7 @@
 
 #include "dictionary/cluster_info.h"
 #include "dictionary/column_spec.h"
-#include "dictionary/index_records.h"
+#include "interface/index_records.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"

@@ -9,7 +9,7 @@
 
 #include "dictionary/cluster_info.h"
 #include "frame/export_guard.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "query/program_frame.h"
 #include "query/program_lines.h"
 #include "query/query_checks.h"

@@ -2,7 +2,7 @@
 // names that go into generated code.
 #pragma once
 
-#include "dictionary/data_file_records.h"
+#include "interface/data_file_records.h"
 #include "dictionary/dictionary_name.h"
 
 namespace r3 {

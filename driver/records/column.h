@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dictionary/data_file_records.h"
+#include "interface/data_file_records.h"
 #include "dictionary/value_type.h"
 #include "frame/driver_heap.h"
 

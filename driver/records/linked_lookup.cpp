@@ -5,7 +5,7 @@
 
 #include "dictionary/data_file_handle.h"
 #include "frame/export_guard.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "query/abap_literal.h"
 #include "query/link_conditions.h"
 #include "query/program_lines.h"

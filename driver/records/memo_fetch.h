@@ -1,7 +1,7 @@
 // Reading a long value back from the memo store its MemoRef names.
 #pragma once
 
-#include "records/memo_ref.h"
+#include "interface/memo_ref.h"
 
 namespace r3 {
 

@@ -1,7 +1,7 @@
 #include "records/record_reading.h"
 
 #include "dictionary/data_file_handle.h"
-#include "frame/exports.h"
+#include "interface/exports.h"
 #include "query/query_state.h"
 #include "query/record_placement.h"
 #include "records/row_set.h"

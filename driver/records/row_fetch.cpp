@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "query/query_state.h"
-#include "records/memo_ref.h"
+#include "interface/memo_ref.h"
 #include "records/memo_store.h"
 #include "records/row_buffer.h"
 #include "records/row_set.h"

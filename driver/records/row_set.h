@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dictionary/column_spec.h"
-#include "dictionary/data_file_records.h"
+#include "interface/data_file_records.h"
 #include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
 #include "records/column.h"

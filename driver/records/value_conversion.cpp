@@ -6,7 +6,7 @@
 
 #include "dictionary/value_type.h"
 #include "records/day_number.h"
-#include "records/memo_ref.h"
+#include "interface/memo_ref.h"
 
 namespace r3 {
 namespace {

@@ -8,7 +8,7 @@
 #include "connection/rfc_connection.h"
 #include "connection/sap_connection.h"
 #include "frame/driver_heap.h"
-#include "frame/exports.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 namespace {
@@ -57,7 +57,7 @@ void ReopenLink(SapConnection& connection, char* errorText) {
 
 // Sends the source table and reports the outcome: the common steps of both
 // kinds of program once their lines are in the source table.
-int Execute(SapConnection& connection, ITAB_H outputTable, ITAB_H sourceTable, char* errorText) {
+Result Execute(SapConnection& connection, ITAB_H outputTable, ITAB_H sourceTable, char* errorText) {
   char exceptionName[kExceptionNameSize] = "";
   if (connection.runCount >= kRunsPerLink) ReopenLink(connection, errorText);
   int rc = CallFetchModule(connection.rfcHandle, outputTable, sourceTable, exceptionName);
@@ -77,7 +77,7 @@ int Execute(SapConnection& connection, ITAB_H outputTable, ITAB_H sourceTable, c
 }
 
 // The source table could not take the program: report and clean up.
-int AbandonSource(ITAB_H sourceTable, SourceStatus status, char* errorText) {
+Result AbandonSource(ITAB_H sourceTable, SourceStatus status, char* errorText) {
   if (status == SourceStatus::NoStorage) FormatRfcError(errorText, "Unable to allocate storage for program");
   if (sourceTable != ITAB_NULL) ItDelete(sourceTable);
   return kFailed;
@@ -111,20 +111,20 @@ int CallFetchModule(RFC_HANDLE handle, ITAB_H outputTable, ITAB_H sourceTable,
   return rc;
 }
 
-int RunDictionaryProgram(SapConnection& connection, const char* partA, const char* partB,
-                         const char* partC, ITAB_H* outputTable, char* errorText) noexcept {
+Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
+                            const char* tail, ITAB_H* outputTable, char* errorText) noexcept {
   if (!IsLoggedOn(&connection)) return kLogonFailed;
-  if (partA == nullptr) partA = "";
-  if (partB == nullptr) partB = "";
-  if (partC == nullptr) partC = "";
-  std::size_t lengthA = std::strlen(partA), lengthB = std::strlen(partB),
-              lengthC = std::strlen(partC);
-  char* program = static_cast<char*>(HeapAllocate(lengthA + lengthB + lengthC + 4));
+  if (head == nullptr) head = "";
+  if (statement == nullptr) statement = "";
+  if (tail == nullptr) tail = "";
+  std::size_t headLength = std::strlen(head), statementLength = std::strlen(statement),
+              tailLength = std::strlen(tail);
+  char* program = static_cast<char*>(HeapAllocate(headLength + statementLength + tailLength + 4));
   if (program == nullptr) return kOutOfMemory;
-  std::memcpy(program, partA, lengthA);
-  std::memcpy(program + lengthA, partB, lengthB);
-  std::memcpy(program + lengthA + lengthB, ".\r\n", 3);
-  std::memcpy(program + lengthA + lengthB + 3, partC, lengthC + 1);
+  std::memcpy(program, head, headLength);
+  std::memcpy(program + headLength, statement, statementLength);
+  std::memcpy(program + headLength + statementLength, ".\r\n", 3);
+  std::memcpy(program + headLength + statementLength + 3, tail, tailLength + 1);
 
   if (!PrepareOutputTable(outputTable, errorText)) {
     HeapRelease(program);
@@ -141,9 +141,9 @@ int RunDictionaryProgram(SapConnection& connection, const char* partA, const cha
   return Execute(connection, *outputTable, sourceTable, errorText);
 }
 
-int RunQueryProgram(SapConnection& connection, const SourceLineList& listA,
-                    const SourceLineList& listB, const SourceLineList& listC,
-                    ITAB_H* outputTable, char* errorText) noexcept {
+Result RunQueryProgram(SapConnection& connection, const SourceLineList& head,
+                       const SourceLineList& statement, const SourceLineList& tail,
+                       ITAB_H* outputTable, char* errorText) noexcept {
   if (!IsLoggedOn(&connection)) return kLogonFailed;
   if (!PrepareOutputTable(outputTable, errorText)) return kFailed;
   ITAB_H sourceTable = CreateSourceTable();
@@ -152,10 +152,10 @@ int RunQueryProgram(SapConnection& connection, const SourceLineList& listA,
     SourceTableSink sink(sourceTable);
     const char* const period[] = {"."};
     SourceLineArray periodLine(period, 1);
-    status = AppendLineList(sink, listA, errorText);
-    if (status == SourceStatus::Ok) status = AppendLineList(sink, listB, errorText);
+    status = AppendLineList(sink, head, errorText);
+    if (status == SourceStatus::Ok) status = AppendLineList(sink, statement, errorText);
     if (status == SourceStatus::Ok) status = AppendLineList(sink, periodLine, errorText);
-    if (status == SourceStatus::Ok) status = AppendLineList(sink, listC, errorText);
+    if (status == SourceStatus::Ok) status = AppendLineList(sink, tail, errorText);
   }
   if (status != SourceStatus::Ok) return AbandonSource(sourceTable, status, errorText);
   return Execute(connection, *outputTable, sourceTable, errorText);

@@ -8,6 +8,7 @@
 // on a new link.
 #pragma once
 
+#include "interface/result_codes.h"
 #include "remote/source_lines.h"
 #include "rfc_api.h"
 
@@ -18,20 +19,22 @@ struct SapConnection;
 // Runs at most this many programs on one link.
 inline constexpr unsigned kRunsPerLink = 35;
 
-// Runs the program partA + partB + "." CR LF + partC (texts with CR LF line
-// breaks; empty lines vanish). *outputTable is created when 0, else emptied;
-// it holds the output after a result of 0 and stays the caller's. Result 0,
-// 1 (errorText says why), 2 (no memory for the program text), 4 (the
-// server's security check refused) or 12 (connection is not a live one: it
-// is not touched, nor are the output table and errorText).
-int RunDictionaryProgram(SapConnection& connection, const char* partA, const char* partB,
-                         const char* partC, ITAB_H* outputTable, char* errorText) noexcept;
+// Runs the program head + statement + "." CR LF + tail (texts with CR LF
+// line breaks; empty lines vanish): statement is the one the call builds,
+// ended here. *outputTable is created when 0, else emptied; it holds the
+// output after kOk and stays the caller's. kOk, kFailed (errorText, of
+// kErrorTextSize bytes, says why), kOutOfMemory (no memory for the program
+// text), kRefused (the server's security check refused) or kLogonFailed
+// (connection is not a live one: it is not touched, nor are the output table
+// and errorText).
+Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
+                            const char* tail, ITAB_H* outputTable, char* errorText) noexcept;
 
-// Runs the lines of listA, then listB, then a line ".", then listC; an empty
-// line stays a line of blanks. Results as above, without 2.
-int RunQueryProgram(SapConnection& connection, const SourceLineList& listA,
-                    const SourceLineList& listB, const SourceLineList& listC,
-                    ITAB_H* outputTable, char* errorText) noexcept;
+// Runs the lines of head, then statement, then a line ".", then tail; an
+// empty line stays a line of blanks. Results as above, without kOutOfMemory.
+Result RunQueryProgram(SapConnection& connection, const SourceLineList& head,
+                       const SourceLineList& statement, const SourceLineList& tail,
+                       ITAB_H* outputTable, char* errorText) noexcept;
 
 // One call of Z_KVR_FETCH_DATA; returns the RFC return code. On code 2 or 3
 // the exception name the library hands back is copied into exceptionName

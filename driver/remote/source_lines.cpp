@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 namespace {
 
@@ -39,7 +41,7 @@ void ReportLineTooLong(char* errorText, const char* text, std::size_t length) {
   const char* cut = text + kSourceLineLength;
   std::size_t cutLength = length - kSourceLineLength;
   int shown = cutLength > kShown ? kShown : static_cast<int>(cutLength);
-  std::snprintf(errorText, 255,
+  std::snprintf(errorText, kErrorTextSize,
                 "R/3 error:\nProgram line too long\n"
                 "A %d-character source line would lose: %.*s%s",
                 static_cast<int>(kSourceLineLength), shown, cut,

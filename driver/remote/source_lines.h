@@ -53,7 +53,8 @@ enum class SourceStatus {
 // Appends one line: its first 72 characters, filled with blanks. A longer
 // line is cut when what lies past column 72 is only blanks and comment;
 // otherwise cutting would change what the program does, so the line is
-// refused and errorText (255 bytes, may be null) names what would be cut.
+// refused and errorText (kErrorTextSize bytes, may be null) names what would
+// be cut.
 SourceStatus AppendSourceLine(SourceLineSink& sink, const char* text, std::size_t length,
                               char* errorText) noexcept;
 

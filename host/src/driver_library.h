@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frame/exports.h"
+#include "exports.h"
 
 namespace host {
 

@@ -10,8 +10,9 @@
 #include <initializer_list>
 #include <cstdarg>
 
-#include "check_count.h"
 #include "call_stdcall.h"
+#include "check_count.h"
+#include "export_table.h"
 
 namespace {
 
@@ -23,61 +24,10 @@ struct Export {
   int slots;
 };
 
-// The export table: ordinal, name and argument slots.
-const Export kExports[] = {
-    {"SQLFetchSAPConnectInfo", 1, 10},
-    {"SQLFetchTableNameListExtPrompt", 2, 8},
-    {"PhysSQLVersionNumber", 3, 3},
-    {"SQLBuildAndExecSQLQueryVer20", 4, 18},
-    {"SQLCanBuildIndex", 5, 2},
-    {"SQLCanFetchDataFileIndexInfo", 6, 2},
-    {"SQLCanFetchDataFileInfo", 7, 2},
-    {"SQLCanFetchNRecurringRecords", 8, 2},
-    {"SQLCanReadRangeOfValues", 9, 2},
-    {"SQLCanReadSortedOrder", 10, 2},
-    {"SQLCanRecognizeDataFile", 11, 2},
-    {"SQLCanUseFileLocking", 12, 3},
-    {"SQLCanUseRecordLocking", 13, 3},
-    {"SQLChooseSQLTable", 14, 4},
-    {"SQLCloseDataFile", 15, 3},
-    {"SQLFetchDataFileIndexInfo", 16, 4},
-    {"SQLFetchDataFileInfo", 17, 4},
-    {"SQLFetchDatabaseNameVer17", 18, 5},
-    {"SQLFetchDatabasebitmap", 19, 3},
-    {"SQLFetchJoinOptionInfo", 20, 4},
-    {"SQLFetchMemoField", 21, 3},
-    {"SQLFetchPersistentMemoField", 22, 4},
-    {"SQLFetchTableNameListVer19", 23, 8},
-    {"SQLFetchTableParamInfo", 24, 3},
-    {"SQLFreeDataFileIndexInfo", 25, 2},
-    {"SQLFreeDataFileInfo", 26, 2},
-    {"SQLFreeDatabaseNameVer17", 27, 3},
-    {"SQLFreeDatabasebitmap", 28, 2},
-    {"SQLFreeJoinOptionInfo", 29, 3},
-    {"SQLFreeMemoField", 30, 2},
-    {"SQLFreePersistentMemoField", 31, 3},
-    {"SQLFreeSQLQueryVer110", 32, 2},
-    {"SQLFreeTableNameList", 33, 3},
-    {"SQLFreeTableParamInfo", 34, 2},
-    {"SQLInitPhysicalDatabase", 35, 1},
-    {"SQLLogOffSQLServer", 36, 2},
-    {"SQLLogOnSQLServerVer16", 37, 5},
-    {"SQLLogOnSQLServerWithExtendableOptions", 38, 6},
-    {"SQLLogOnSQLServerWithPrivateInfo", 39, 4},
-    {"SQLLookupMatchingRecurringRecord", 40, 12},
-    {"SQLNRecurringRecordsToRead", 41, 3},
-    {"SQLOpenDataAndIndexFileIfRecog", 42, 8},
-    {"SQLOpenDataFileAndIndexChoice", 43, 7},
-    {"SQLOpenDataFileIfRecognizedVer19", 44, 8},
-    {"SQLPromptForTableParams", 45, 3},
-    {"SQLReadFlatRecord", 46, 8},
-    {"SQLReadNextRecurringRecord", 47, 9},
-    {"SQLServerCompatible", 48, 4},
-    {"SQLTermDataFileForReading", 49, 2},
-    {"SQLTermPhysicalDatabase", 50, 1},
-    {"SQLUseFileLocking", 51, 2},
-    {"SQLUseRecordLocking", 52, 2},
-};
+// The export table of r3driver.def: name, ordinal and argument slots.
+#define R3_EXPORT_ENTRY(name, ordinal, slots) {#name, ordinal, slots},
+const Export kExports[] = {R3_EXPORT_TABLE(R3_EXPORT_ENTRY)};
+#undef R3_EXPORT_ENTRY
 
 // Names that are one function under several names.
 const char* const kSharedBodies[][3] = {
@@ -317,12 +267,8 @@ int main() {
     CheckJoinOptions(byOrdinal);
     CheckBitmapName(byOrdinal);
   }
-#if R3_DLL_HAS_RESOURCES
   CheckStrings();
   CheckBitmaps();
-#else
-  std::printf("SKIP: the DLL has no resources yet (no driver/resources/r3driver.rc)\n");
-#endif
   FreeLibrary(driver);
   return check_count::Summary("driver_check");
 }

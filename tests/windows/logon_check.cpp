@@ -12,27 +12,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "check_count.h"
 #include "call_stdcall.h"
+#include "check_count.h"
+#include "demo_logons.h"
+#include "logon_records.h"
 
 namespace {
 
 using check_count::Check;
 
-#pragma pack(push, 1)
-struct ServerLogonRecord {
-  char serverKind[255];
-  char serverName[255];
-  char options[255];
-  char userId[257];
-  std::uint16_t word1022;
-  std::uint16_t word1024;
-};
-struct ExtendableLogonOptions {
-  std::uint16_t size, word1, word2, promptMode;
-};
-#pragma pack(pop)
-static_assert(sizeof(ServerLogonRecord) == 1026, "record layout");
+using r3::ExtendableLogonOptions;
+using r3::ServerLogonRecord;
 
 constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
@@ -68,8 +58,8 @@ struct Logon {
 Logon LogOn(const char* system, const char* password) {
   Logon logon;
   std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
-  std::strcpy(logon.record.options, "Client=100;Sys=DEV;SysNum=0;Lang=E;");
-  std::strcpy(logon.record.userId, "DEMO");
+  std::strcpy(logon.record.options, r3test::kDemoOptions);
+  std::strcpy(logon.record.userId, r3test::kDemo.user);
   char secret[32];
   std::snprintf(secret, sizeof secret, "%s", password);
   ExtendableLogonOptions options{8, 0, 0, 0};
@@ -87,7 +77,7 @@ void CheckLogonCycle(const char* system) {
   Check(std::strncmp(wrong.errorText, prefix, std::strlen(prefix)) == 0,
         "wrong password: error text \"%s\"", wrong.errorText);
 
-  Logon good = LogOn(system, "demo");
+  Logon good = LogOn(system, r3test::kDemo.password);
   Check(good.result == 0, "logon: result 0, got %ld (%s)", static_cast<long>(good.result),
         good.errorText);
   Check(good.connection != nullptr, "logon: a connection");
@@ -95,7 +85,7 @@ void CheckLogonCycle(const char* system) {
         good.record.options);
   Check(std::strcmp(good.record.serverKind, "SAP R/3") == 0, "logon: server kind \"%s\"",
         good.record.serverKind);
-  Check(std::strcmp(good.record.userId, "DEMO") == 0, "logon: user \"%s\"", good.record.userId);
+  Check(std::strcmp(good.record.userId, r3test::kDemo.user) == 0, "logon: user \"%s\"", good.record.userId);
   if (good.connection == nullptr) return;
 
   char server[256], options[256], user[64], password[64];
@@ -109,7 +99,7 @@ void CheckLogonCycle(const char* system) {
   if (result == 0) {
     Check(std::strcmp(server, system) == 0, "connect info: server \"%s\"", server);
     Check(std::strcmp(options, kRebuiltOptions) == 0, "connect info: options \"%s\"", options);
-    Check(std::strcmp(user, "DEMO") == 0, "connect info: user \"%s\"", user);
+    Check(std::strcmp(user, r3test::kDemo.user) == 0, "connect info: user \"%s\"", user);
     Check(handle != 0, "connect info: an RFC handle");
   }
   Check(Call("SQLLogOffSQLServer", {Slot(good.connection), 0}) == 0, "log-off: result 0");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "check_count.h"
+#include "demo_logons.h"
 #include "rfc_api.h"
 #include "rfc_testing.h"
 
@@ -53,7 +54,7 @@ void CheckFetchThroughServer(const char* system) {
   Check(LastMessage().rfind("RFC_ERROR_LOGON_FAILURE", 0) == 0, "wrong password: %s",
         LastMessage().c_str());
 
-  RFC_HANDLE handle = Open(system, "demo");
+  RFC_HANDLE handle = Open(system, r3test::kDemo.password);
   Check(handle != RFC_HANDLE_NULL, "logon: a handle (%s)", LastMessage().c_str());
   if (handle == RFC_HANDLE_NULL) return;
   const char* program[] = {"REPORT zrfctest.", "FORM getdata TABLES datatab STRUCTURE zqdtab1024.",

@@ -126,14 +126,6 @@ void DeliverTables(const RFC_TABLE* tables, const ModuleReply& reply) {
 
 }  // namespace
 
-LogonRequest::~LogonRequest() { WipeSecret(password); }
-
-void WipeSecret(std::string& secret) {
-  volatile char* characters = secret.data();
-  for (std::size_t i = 0; i < secret.size(); ++i) characters[i] = '\0';
-  secret.clear();
-}
-
 RFC_HANDLE OpenLink(const RFC_OPTIONS* options) {
   if (options == nullptr) {
     SetLastError(kKeyProgram, "RfcOpen needs an options record");

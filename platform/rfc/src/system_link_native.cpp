@@ -22,28 +22,12 @@ Seams& TheSeams() {
 }
 
 std::unique_ptr<r3sim::SapSystem> OpenSystemFile(const std::string& path, std::string& error) {
-#ifdef R3SIM_NO_SAP_SYSTEM
-  (void)path;
-  error = "this build has no system database support";
-  return nullptr;
-#else
   return r3sim::SapSystem::Open(path, error);
-#endif
 }
 
 abap::GetdataOutcome RunProgram(const std::vector<std::string>& source, const abap::Session& session,
                                 abap::SystemServices* services) {
-#ifdef R3SIM_NO_ABAP_RUNTIME
-  (void)source;
-  (void)session;
-  (void)services;
-  abap::GetdataOutcome outcome;
-  outcome.status = abap::GetdataOutcome::Status::RuntimeError;
-  outcome.message = "this build has no ABAP runtime";
-  return outcome;
-#else
   return abap::RunGetdata(source, session, services);
-#endif
 }
 
 testing::SystemOpener CurrentOpener() {

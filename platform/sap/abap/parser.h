@@ -65,7 +65,7 @@ class Parser {
   void ParseTables();
   void ParseFieldSymbols();
   void ParseIncludeStructure();
-  TypePtr ParseTypeSpec(int explicitLength, bool& generic);
+  TypePtr ParseTypeClause(int explicitLength, bool& generic);
   TypePtr ResolveTypeName(const std::string& name);
   TypePtr ResolveLike(const std::string& word);
   TypePtr DictionaryType(const std::string& name);

@@ -121,8 +121,8 @@ TypePtr Parser::ResolveLike(const std::string& word) {
   Error("field " + word + " is unknown");
 }
 
-// typespec -> [TYPE name [LENGTH n] [DECIMALS d] | LIKE ref | TYPE [STANDARD] TABLE OF name | LIKE LINE OF itab]
-TypePtr Parser::ParseTypeSpec(int explicitLength, bool& generic) {
+// type-clause -> [TYPE name [LENGTH n] [DECIMALS d] | LIKE ref | TYPE [STANDARD] TABLE OF name | LIKE LINE OF itab]
+TypePtr Parser::ParseTypeClause(int explicitLength, bool& generic) {
   generic = false;
   TypePtr t;
   bool builtinWithLength = false;
@@ -206,7 +206,7 @@ std::shared_ptr<Value> Parser::ParseStartValue(const TypePtr& type) {
   return v;
 }
 
-// data -> DATA name[(len)] typespec [OCCURS n] [WITH HEADER LINE] [VALUE v] [READ-ONLY] .
+// data -> DATA name[(len)] type-clause [OCCURS n] [WITH HEADER LINE] [VALUE v] [READ-ONLY] .
 //       | DATA BEGIN OF name [OCCURS n] . | DATA END OF name . | DATA 'literal' .  (inside BEGIN OF)
 void Parser::ParseData(const std::string& keyword) {
   pos_ = 1;
@@ -300,7 +300,7 @@ void Parser::ParseData(const std::string& keyword) {
     if (r.kind != TokKind::RParen) Error("\")\" expected after the length");
   }
   bool generic = false;
-  TypePtr type = ParseTypeSpec(length, generic);
+  TypePtr type = ParseTypeClause(length, generic);
   if (generic) Error("TYPE ANY is only possible for field symbols and parameters");
   bool occurs = false, header = false;
   std::shared_ptr<Value> start;
@@ -379,7 +379,7 @@ void Parser::ParseFieldSymbols() {
     if (AcceptWord("DEFAULT")) ParseDataRef();
   } else {
     bool generic = false;
-    if (!AtEnd()) type = ParseTypeSpec(0, generic);
+    if (!AtEnd()) type = ParseTypeClause(0, generic);
   }
   ExpectEnd();
   Var& v = Declare(name, form_ ? Storage::Frame : Storage::Global, type, Line());
@@ -454,7 +454,7 @@ void Parser::ParseFormParams(Form& form) {
       type = ResolveTypeName(ExpectName("structure"));
       if (type->kind != Kind::Struct) Error("STRUCTURE needs a structure");
     } else if (PeekWord("TYPE") || PeekWord("LIKE")) {
-      type = ParseTypeSpec(0, generic);
+      type = ParseTypeClause(0, generic);
     }
     if (table && genericKind) Error("a TABLES parameter cannot be typed generically");
     if (table) {
