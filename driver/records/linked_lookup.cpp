@@ -56,6 +56,7 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
       dataFile->queryState->rowSet == nullptr) {
     return kInvalidArgument;
   }
+  // The link field's SAP type decides how the value is written.
   const RowSet* own = dataFile->rowSet;
   if (own == nullptr || dataFile->linkField < 0 ||
       static_cast<std::uint32_t>(dataFile->linkField) >= own->DescriptionCount()) {

@@ -11,5 +11,5 @@ list(APPEND R3_DRIVER_SOURCES
   records/record_reading.cpp
   records/record_exports.cpp
   records/linked_lookup.cpp
-  records/memo_exports.cpp
+  records/memo_fetch.cpp
 )

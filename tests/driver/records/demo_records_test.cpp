@@ -558,6 +558,48 @@ TEST_F(LookupTest, EveryPlaceholderOfAKeptQueryOnTwoDataFilesGetsTheValue) {
                                     "A.MATNR = 'MAT-000001'")));
 }
 
+TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(t, "ID"));
+  r3::IndexInfo index{};
+  index.keyCount = 1;
+  index.keyFields = &key;
+  r3::IndexChoice choice{1, &index, 0, 0, 0};
+  // Only the long-text table takes part in this query.
+  std::swap(handles_[0], handles_[t]);
+  std::swap(infos_[0], infos_[t]);
+  std::swap(buffers_[0], buffers_[t]);
+  std::swap(used1_[0], used1_[t]);
+  std::swap(used2_[0], used2_[t]);
+  r3::DataFileHandle* makt = handles_[t];
+  handles_.pop_back();
+  r3::DataFileInfo* maktInfo = infos_[t];
+  infos_.pop_back();
+  t = 0;
+  ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  for (int round = 0; round < 12; ++round) {
+    const Row& expected = texts[static_cast<std::size_t>(round) % texts.size()];
+    SCOPED_TRACE(expected[0]);
+    Buffers& b = buffers_[t];
+    b.Fill();
+    std::uint16_t recordRead = 0;
+    char errorText[255] = "";
+    ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
+                                               b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
+              0)
+        << errorText;
+    ASSERT_EQ(recordRead, 1);
+    const Row row = Shown(t, 1);
+    EXPECT_EQ(row[0], expected[0]);
+    EXPECT_EQ(MemoText(t, row[1]), expected[1]);
+    EXPECT_EQ(MemoFiles().size(), 1u);
+  }
+  SQLFreeDataFileInfo(&maktInfo, 0);
+  SQLCloseDataFile(0, &makt, 0);
+}
+
 TEST_F(LookupTest, OutOfMemoryDuringALookup) {
   ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
   for (long n = 1;; ++n) {
