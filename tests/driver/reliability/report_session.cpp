@@ -47,7 +47,11 @@ void ReportSession::Describe(int t) {
   }
   Note(line);
   r3::IndexList* list = nullptr;
-  if (!Check(SQLFetchDataFileIndexInfo(0, Info(t), &list, 0))) return;
+  // A failed request hands out the list built so far, to be freed as well.
+  if (!Check(SQLFetchDataFileIndexInfo(0, Info(t), &list, 0))) {
+    SQLFreeDataFileIndexInfo(&list, 0);
+    return;
+  }
   line = "indexes";
   for (int i = 0; list != nullptr && i < list->count; ++i) {
     line += " [";
