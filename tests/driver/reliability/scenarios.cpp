@@ -11,7 +11,8 @@ namespace {
 void LogOnAndOff(ReportSession& session) {
   r3::SapConnection* connection = nullptr;
   std::string errorText;
-  if (!session.Check(LogOnToDemo(&connection, &errorText), errorText.c_str())) return;
+  const int result = LogOnToDemo(&connection, &errorText);
+  if (!session.Check(result, errorText.c_str())) return;
   char server[64] = "", options[256] = "", user[16] = "", password[16] = "";
   std::uint32_t serverLength = sizeof server, optionsLength = sizeof options, userLength = sizeof user,
                 passwordLength = sizeof password, handle = 0;
