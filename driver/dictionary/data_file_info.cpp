@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dictionary/data_file_handle.h"
-#include "dictionary/value_type.h"
+#include "interface/value_type.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
 #include "records/row_set.h"

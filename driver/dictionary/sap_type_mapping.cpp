@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dictionary/column_spec.h"
-#include "dictionary/value_type.h"
+#include "interface/value_type.h"
 
 namespace r3 {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dictionary/value_type.h"
+#include "interface/value_type.h"
 
 namespace r3 {
 namespace {

@@ -70,11 +70,8 @@ void QuotedArea(const char* areaId, char* out, std::size_t size) {
   out[n] = '\0';
 }
 
-void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      SelectionCondition* const* conditions, int conditionCount,
-                      ProgramLines& lines, int runNow, char* errorText) {
-  DataFileHandle& dataFile = *dataFiles[t];
+// The form's declarations: temptab, the key list and the piece.
+void WriteDeclarations(int t, const DataFileHandle& dataFile, ProgramLines& lines) {
   const ClusterInfo& cluster = *dataFile.cluster;
   const FieldDescription* own = dataFile.rowSet->Descriptions();
   char line[256];
@@ -113,6 +110,11 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
     lines.Append(line);
     lines.Append("data: end of clustdata.");
   }
+}
+
+// Once per run: every key of the cluster's area into clustkey.
+void WriteKeyList(int t, const ClusterInfo& cluster, ProgramLines& lines) {
+  char line[256];
   if (t == 0) lines.Append("clear content.");
   lines.Append("if firstrun = 1. firstrun = 0.");
   std::snprintf(line, sizeof line, "SELECT DISTINCT SRTFD from %s into SRTFD", cluster.dbName);
@@ -124,6 +126,35 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
   lines.Append("  append SRTFD to clustkey.");
   lines.Append("endselect.");
   lines.Append("endif.");
+}
+
+// The loop over temptab that hands each row on, and the row of a left
+// outer link without matches.
+void WriteRowLoop(int t, int tableCount, bool leftOuter, ProgramLines& lines) {
+  char line[256];
+  lines.Append("loop at temptab.");
+  std::snprintf(line, sizeof line, "content-%d = temptab.", t);
+  lines.Append(line);
+  read_form::WritePerformNext(lines, t, tableCount);
+  lines.Append("endloop.");
+  if (leftOuter) {
+    lines.Append("if recordsfound eq 0.");
+    std::snprintf(line, sizeof line, "clear content-%d.", t);
+    lines.Append(line);
+    read_form::WritePerformNext(lines, t, tableCount);
+    lines.Append("endif.");
+  }
+}
+
+void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                      int tableCount, TableLink* const* links, int linkCount,
+                      SelectionCondition* const* conditions, int conditionCount,
+                      ProgramLines& lines, int runNow, char* errorText) {
+  DataFileHandle& dataFile = *dataFiles[t];
+  const ClusterInfo& cluster = *dataFile.cluster;
+  char line[256];
+  WriteDeclarations(t, dataFile, lines);
+  WriteKeyList(t, cluster, lines);
   link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
   lines.Append("if requery eq 1.");
   lines.Append("refresh temptab.");
@@ -171,18 +202,8 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
   lines.Append("endloop.");
   lines.Append("describe table temptab lines recordsfound.");
   lines.Append("endif.");
-  lines.Append("loop at temptab.");
-  std::snprintf(line, sizeof line, "content-%d = temptab.", t);
-  lines.Append(line);
-  read_form::WritePerformNext(lines, t, tableCount);
-  lines.Append("endloop.");
-  if (link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t)) {
-    lines.Append("if recordsfound eq 0.");
-    std::snprintf(line, sizeof line, "clear content-%d.", t);
-    lines.Append(line);
-    read_form::WritePerformNext(lines, t, tableCount);
-    lines.Append("endif.");
-  }
+  WriteRowLoop(t, tableCount,
+               link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t), lines);
   lines.Append("endform.");
 }
 
@@ -276,6 +297,7 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
     char line[256];
     if (runNow == 0) {
       int f = dataFile.linkField;
+      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return 0;
       if (!InMode(cluster, f, keys)) return 0;
       FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
       std::snprintf(line, sizeof line, "%s = ", reference);

@@ -93,6 +93,12 @@ int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
     const FieldDescription* fields = dataFile.rowSet->Descriptions();
     char line[256];
     if (runNow == 0) {
+      // The query intake has checked the lookup field; without one there is
+      // nothing to write.
+      if (dataFile.linkField < 0 ||
+          static_cast<std::uint32_t>(dataFile.linkField) >= dataFile.rowSet->DescriptionCount()) {
+        return 0;
+      }
       std::snprintf(line, sizeof line, "%s = ", fields[dataFile.linkField].name);
       lines.Append(line);
       lines.Append(kLookupPlaceholder);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "interface/data_file_records.h"
-#include "dictionary/value_type.h"
+#include "interface/value_type.h"
 #include "frame/driver_heap.h"
 
 namespace r3 {

@@ -41,9 +41,7 @@ bool RowBuffer::Attach(const FieldDescription* descriptions, std::uint32_t count
   descriptions_ = descriptions;
   currentSlot_ = 0;
   if (count == 0) return true;
-  // The product can only overflow where size_t has 32 bits.
-  const std::size_t slotCount = count;
-  if (slotCount > std::numeric_limits<std::size_t>::max() / sizeof(ValueSlot)) return false;
+  if (static_cast<std::size_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(ValueSlot)) return false;
   // Zeroed: every slot starts with an empty text and no external text.
   auto* slots = static_cast<ValueSlot*>(HeapAllocateZeroed(count * sizeof(ValueSlot)));
   if (slots == nullptr) return false;

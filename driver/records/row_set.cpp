@@ -46,9 +46,7 @@ int BuildColumnSpecs(RowSet& rowSet) noexcept {
   rowSet.specCount_ = 0;
   const std::uint32_t count = rowSet.descriptionCount_;
   if (count == 0) return 0;
-  // The product can only overflow where size_t has 32 bits.
-  const std::size_t specCount = count;
-  if (specCount > std::numeric_limits<std::size_t>::max() / sizeof(ColumnSpec)) return 1;
+  if (static_cast<std::size_t>(count) > std::numeric_limits<std::size_t>::max() / sizeof(ColumnSpec)) return 1;
   auto* specs = static_cast<ColumnSpec*>(HeapAllocateZeroed(count * sizeof(ColumnSpec)));
   if (specs == nullptr) return 1;
   for (std::uint32_t i = 0; i < count; ++i) FillColumnSpec(specs[i], rowSet.descriptions_[i]);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dictionary/value_type.h"
+#include "interface/value_type.h"
 #include "records/day_number.h"
 #include "interface/memo_ref.h"
 

@@ -5,11 +5,10 @@
 // an empty value; the value is not escaped and may hold ":"). A short item
 // stands within one line. A long value (up to kLongestSpanningValue
 // characters) may run to the end of a line and go on in the next ones: its
-// characters fill each line to its full width, blanks included (also at
-// the start of a line it goes on in), and the
-// colon follows its last character, at the start of the next line when the
-// value ended with a line. A caller sees one stream of values across the
-// lines.
+// characters fill each line to its full width, blanks included (also at the
+// start of a line it goes on in), and the colon follows its last character,
+// at the start of the next line when the value ended with a line. A caller
+// sees one stream of values across the lines.
 #pragma once
 
 #include <cstddef>

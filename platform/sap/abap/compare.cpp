@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <string_view>
 
 #include "abap/conversion.h"
 #include "abap/errors.h"
@@ -13,11 +15,18 @@ namespace {
 
 int Sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
-int CompareText(std::string a, std::string b, char pad) {
-  size_t n = std::max(a.size(), b.size());
-  a.resize(n, pad);
-  b.resize(n, pad);
-  return Sign(a.compare(b));
+// The shorter text counts as padded with pad; compared byte by byte
+// without copying either.
+int CompareText(std::string_view a, std::string_view b, char pad) {
+  size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c) return Sign(c);
+  std::string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
+  int side = a.size() > n ? 1 : -1;
+  for (char ch : rest) {
+    if (ch != pad) return static_cast<unsigned char>(ch) < static_cast<unsigned char>(pad) ? -side : side;
+  }
+  return 0;
 }
 
 bool IsNumericOperand(Kind k) { return IsNumericKind(k); }
@@ -108,9 +117,14 @@ int CompareValues(const Value& a, const Value& b) {
   if (ka == Kind::Table || kb == Kind::Table) {
     if (ka != kb) ThrowRuntime("OBJECTS_NOT_COMPARABLE", "an internal table can only be compared with a table");
     size_t n = std::min(a.rows.size(), b.rows.size());
-    for (size_t i = 0; i < n; ++i) {
-      int c = CompareValues(*a.rows[i], *b.rows[i]);
-      if (c) return c;
+    if (n > 0) {
+      Value x(a.type->line), y(b.type->line);
+      for (size_t i = 0; i < n; ++i) {
+        a.rows.Read(i, x);
+        b.rows.Read(i, y);
+        int c = CompareValues(x, y);
+        if (c) return c;
+      }
     }
     return a.rows.size() < b.rows.size() ? -1 : (a.rows.size() > b.rows.size() ? 1 : 0);
   }

@@ -1,8 +1,11 @@
 // The conversion tables of ABAP, one target type at a time.
 #include "abap/conversion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -347,12 +350,20 @@ void MoveTable(const Value& s, Value& d) {
   if (s.kind() != Kind::Table) {
     ThrowRuntime("OBJECTS_NOT_CONVERTIBLE", "a " + KindName(s.Ty()) + " cannot be moved to an internal table");
   }
-  std::vector<std::shared_ptr<Value>> rows;
-  rows.reserve(s.rows.size());
-  for (const auto& r : s.rows) {
-    auto row = std::make_shared<Value>(d.type->line);
-    Move(*r, *row);
-    rows.push_back(std::move(row));
+  if (s.type->line && d.type->line && SameShape(*s.type->line, *d.type->line)) {
+    // Lines of one layout move as they are.
+    d.rows = s.rows;
+    return;
+  }
+  TableRows rows;
+  if (!s.rows.empty()) {
+    Value from(s.type->line);
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+      s.rows.Read(i, from);
+      Value to(d.type->line);
+      Move(from, to);
+      rows.Append(to);
+    }
   }
   d.rows = std::move(rows);
 }
@@ -374,6 +385,28 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
+size_t TrimmedLength(std::string_view s) {
+  // Fields are often long and mostly blank: the blank tail is skipped a
+  // block at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  const char* p = s.data();
+  size_t n = s.size();
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + n - 32, 32);
+    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
+
 char Latin1Upper(char c) {
   auto b = static_cast<unsigned char>(c);
   if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
@@ -388,10 +421,60 @@ char Latin1Lower(char c) {
   return c;
 }
 
-std::string RightTrimmed(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+size_t LeadingRun(std::string_view s, char c) {
+  const std::uint64_t broadcast = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+  const char* p = s.data();
+  size_t n = s.size(), k = 0;
+  while (k + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, p + k, 8);
+    if (word != broadcast) break;
+    k += 8;
+  }
+  while (k < n && p[k] == c) ++k;
+  return k;
 }
+
+std::string RightTrimmed(const std::string& s) { return s.substr(0, TrimmedLength(s)); }
+
+namespace {
+
+bool HasTable(const Type& t) {
+  if (t.kind == Kind::Table) return true;
+  for (const Component& c : t.components) {
+    if (HasTable(*c.type)) return true;
+  }
+  return false;
+}
+
+// A move between two fields of one elementary type, which keeps the value
+// as it is. P is left to the full rules: they check the digits.
+bool MoveSameElementary(const Value& src, Value& dst) {
+  const Type& s = src.Ty();
+  const Type& d = dst.Ty();
+  if (s.kind != d.kind) return false;
+  switch (d.kind) {
+    case Kind::C:
+      if (s.length == d.length) {
+        dst.text = src.text;
+      } else {
+        size_t len = static_cast<size_t>(d.length);
+        dst.text.assign(src.text, 0, std::min(len, src.text.size()));
+        dst.text.resize(len, ' ');
+      }
+      return true;
+    case Kind::N: case Kind::X:
+      if (s.length != d.length) return false;
+      dst.text = src.text;
+      return true;
+    case Kind::D: case Kind::T: case Kind::String: case Kind::XString: dst.text = src.text; return true;
+    case Kind::I: case Kind::Int1: case Kind::Int2: dst.integer = src.integer; return true;
+    case Kind::F: dst.real = src.real; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
 
 bool DateToDays(const std::string& t, long long& days) {
   if (t.size() != 8 || !IsDigits(t)) return false;
@@ -431,13 +514,19 @@ std::string DaysToDate(long long days) {
 void Move(const Value& src, Value& dst) {
   if (&src == &dst) return;
   Kind sk = src.kind(), dk = dst.kind();
+  if (sk == dk && IsElementary(sk) && MoveSameElementary(src, dst)) return;
   if (dk == Kind::Table) return MoveTable(src, dst);
   if (sk == Kind::Table) {
     ThrowRuntime("OBJECTS_NOT_CONVERTIBLE", "an internal table cannot be moved to a " + KindName(dst.Ty()));
   }
   if (sk == Kind::Struct || dk == Kind::Struct) {
     if (sk == Kind::Struct && dk == Kind::Struct && SameShape(src.Ty(), dst.Ty())) {
-      Value copy = src;  // src may be part of dst
+      if (!HasTable(src.Ty())) {
+        // Flat: src cannot be part of dst.
+        for (size_t i = 0; i < dst.fields.size(); ++i) Move(src.fields[i], dst.fields[i]);
+        return;
+      }
+      Value copy = src;  // src may be a line of a table in dst
       for (size_t i = 0; i < dst.fields.size(); ++i) Move(copy.fields[i], dst.fields[i]);
       return;
     }

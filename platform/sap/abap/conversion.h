@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "abap/decimal.h"
 #include "abap/value.h"
@@ -52,7 +53,10 @@ std::string UpperCase(std::string text);
 char Latin1Upper(char c);
 char Latin1Lower(char c);
 
-// Text without trailing blanks.
+// Text without trailing blanks, and its length.
 std::string RightTrimmed(const std::string& s);
+size_t TrimmedLength(std::string_view s);
+// How many characters at the start of s are c.
+size_t LeadingRun(std::string_view s, char c);
 
 }  // namespace abap

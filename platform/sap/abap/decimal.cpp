@@ -88,6 +88,15 @@ void DivMagnitude(const std::string& a, const std::string& b, std::string& q, st
 
 }  // namespace
 
+Decimal Decimal::FromDigits(std::string_view digits, int scale, bool negative) {
+  Decimal d;
+  d.digits_.assign(digits.data(), digits.size());
+  d.scale_ = scale;
+  d.negative_ = negative;
+  d.Normalize();
+  return d;
+}
+
 void Decimal::Normalize() {
   size_t nz = digits_.find_first_not_of('0');
   digits_ = nz == std::string::npos ? std::string() : digits_.substr(nz);

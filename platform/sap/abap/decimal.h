@@ -12,6 +12,9 @@ class Decimal {
   Decimal() = default;
 
   static Decimal FromInteger(long long value);
+  // The value digits * 10^-scale, negative when negative is set; digits
+  // holds only '0' to '9' (leading zeros allowed).
+  static Decimal FromDigits(std::string_view digits, int scale, bool negative);
   // Parses blanks, an optional sign in front or behind, digits with at most
   // one decimal point. Returns false for anything else; all blanks give 0.
   static bool Parse(std::string_view text, Decimal& out);

@@ -13,6 +13,17 @@ namespace abap {
 GetdataOutcome RunGetdata(const std::vector<std::string>& source, const Session& session,
                           SystemServices* services, const RunLimits& limits) {
   GetdataOutcome out;
+  struct RunScope {
+    SystemServices* services;
+    explicit RunScope(SystemServices* s) : services(s) {
+      if (services) services->BeginRun();
+    }
+    ~RunScope() {
+      if (services) services->EndRun();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+  } scope(services);
   try {
     Program program;
     CompileProgram(source, services, program);
@@ -38,8 +49,11 @@ GetdataOutcome RunGetdata(const std::vector<std::string>& source, const Session&
     auto header = std::make_shared<Value>(line);
     Interpreter interpreter(program, session, services, limits);
     interpreter.RunForm("GETDATA", Ref{table, table.get()}, Ref{header, header.get()});
-    for (const auto& row : table->rows) {
-      std::string text = IsFlatCharLike(row->Ty()) ? CharView(*row) : std::string();
+    Value row(line);
+    out.datatab.reserve(table->rows.size());
+    for (size_t i = 0; i < table->rows.size(); ++i) {
+      table->rows.Read(i, row);
+      std::string text = IsFlatCharLike(row.Ty()) ? CharView(row) : std::string();
       text.resize(1024, ' ');
       out.datatab.push_back(std::move(text));
     }

@@ -11,8 +11,10 @@ namespace abap {
 
 struct RunLimits {
   // Statements executed before the run ends with a runtime error (a program
-  // that loops for ever must not hang the caller).
-  long long maxStatements = 200'000'000;
+  // that loops for ever must not hang the caller). A query program spends
+  // about 200 statements on a record, so this lets a few million records
+  // through.
+  long long maxStatements = 1'000'000'000;
   // Bytes one internal table may hold before the run ends with a runtime
   // error (a program that appends for ever must not exhaust the memory).
   long long maxTableBytes = 512LL * 1024 * 1024;

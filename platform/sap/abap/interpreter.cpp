@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -68,13 +69,24 @@ Slot Interpreter::MakeSlot(const Var& v) {
   return s;
 }
 
-void Interpreter::SetSy(const char* field, long long v) {
+int Interpreter::SyField(const char* field) {
+  // Callers name sy fields with literals: the component index is looked up
+  // once per literal.
+  for (const auto& [name, index] : syFields_) {
+    if (name == field) return index;
+  }
   int i = SyIndexOf(*sy_, field);
+  syFields_.emplace_back(field, i);
+  return i;
+}
+
+void Interpreter::SetSy(const char* field, long long v) {
+  int i = SyField(field);
   if (i >= 0) sy_->fields[static_cast<size_t>(i)].integer = v;
 }
 
 long long Interpreter::GetSyIndex() {
-  int i = SyIndexOf(*sy_, "INDEX");
+  int i = SyField("INDEX");
   return sy_->fields[static_cast<size_t>(i)].integer;
 }
 
@@ -87,8 +99,7 @@ void Interpreter::Step() {
 
 void Interpreter::CheckTableSize(const Value& table) {
   if (table.rows.empty()) return;
-  long long per = static_cast<long long>(table.rows.back()->Footprint()) + 16;
-  if (per * static_cast<long long>(table.rows.size()) > limits_.maxTableBytes) {
+  if (static_cast<long long>(table.rows.Footprint()) > limits_.maxTableBytes) {
     ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "an internal table grew beyond " +
                                                    std::to_string(limits_.maxTableBytes) + " bytes");
   }
@@ -163,53 +174,47 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
   for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
   for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
   std::vector<Slot>* saved = frame_;
+  size_t savedSize = frameSize_;
   frame_ = &frame;
+  frameSize_ = frame.size();
   frames_.push_back(&frame);
   ++depth_;
   struct Restore {
     Interpreter* self;
     std::vector<Slot>* saved;
+    size_t savedSize;
     ~Restore() {
       self->frame_ = saved;
+      self->frameSize_ = savedSize;
       self->frames_.pop_back();
       --self->depth_;
     }
-  } restore{this, saved};
+  } restore{this, saved, savedSize};
   ExecBlock(form.body);
 }
 
-Slot& Interpreter::SlotOf(const Var& v) {
-  switch (v.storage) {
-    case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
-    case Storage::Static: return statics_[v.owner][static_cast<size_t>(v.slot)];
-    case Storage::Frame: break;
-  }
-  if (!frame_ || static_cast<size_t>(v.slot) >= frame_->size()) {
-    ThrowRuntime("INTERNAL", "local " + v.name + " used outside its form");
-  }
-  return (*frame_)[static_cast<size_t>(v.slot)];
+void Interpreter::SwitchStatics(const Form* owner) {
+  lastStatics_ = &statics_[owner];
+  lastStaticsOwner_ = owner;
+}
+
+void Interpreter::FailOutsideForm(const Var& v) {
+  ThrowRuntime("INTERNAL", "local " + v.name + " used outside its form");
+}
+
+void Interpreter::FailUnassigned(const Var& v) {
+  ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + v.name + " is not assigned");
+}
+
+void Interpreter::FailNoStorage(const Var& v) { ThrowRuntime("INTERNAL", v.name + " has no storage"); }
+
+void Interpreter::FailStructure(const Var& v) {
+  ThrowRuntime("STRUCTURE_MISMATCH", v.name + " does not have the structure its declaration promised");
 }
 
 Ref Interpreter::Resolve(const DataRef& r) {
-  Slot& s = SlotOf(*r.var);
-  Ref base;
-  if (r.var->fieldSymbol) {
-    base = s.value;
-    if (!base.p) ThrowRuntime("GETWA_NOT_ASSIGNED", "field symbol " + r.var->name + " is not assigned");
-  } else if (r.wantTable || !s.header.p) {
-    base = s.value;
-  } else {
-    base = s.header;
-  }
-  if (!base.p) ThrowRuntime("INTERNAL", r.var->name + " has no storage");
-  Value* p = base.p;
-  for (int idx : r.path) {
-    if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) {
-      ThrowRuntime("STRUCTURE_MISMATCH", r.var->name + " does not have the structure its declaration promised");
-    }
-    p = &p->fields[static_cast<size_t>(idx)];
-  }
-  return Ref{base.owner, p};
+  const Ref& base = BaseOf(r);
+  return Ref{base.owner, ResolvePtr(r)};
 }
 
 Value* Interpreter::ResolveTable(const DataRef& r) {
@@ -245,7 +250,7 @@ void Interpreter::SubfieldBounds(const DataRef& r, const Value& base, size_t& of
 }
 
 Value Interpreter::Read(const DataRef& r) {
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   if (!r.hasOffset) return *ref.p;
   size_t off = 0, len = 0;
   SubfieldBounds(r, *ref.p, off, len);
@@ -264,7 +269,7 @@ Value Interpreter::Read(const DataRef& r) {
 }
 
 void Interpreter::Write(const DataRef& r, const Value& v) {
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   if (!r.hasOffset) {
     Move(v, *ref.p);
     // A whole table copied (t2[] = t1[]) takes as much again as its source.
@@ -292,7 +297,7 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
   // String statements place characters as they are: no conversion, the
   // field keeps its length (left-justified, blank-padded).
   if (text.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
-  Ref ref = Resolve(r);
+  Ref ref{nullptr, ResolvePtr(r)};
   Value& t = *ref.p;
   Kind k = t.kind();
   bool charStruct = k == Kind::Struct && IsFlatCharLike(t.Ty());
@@ -309,6 +314,12 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
                                                 : t.text.size();
   }
   if (truncated) *truncated = text.size() > len;
+  if (!r.hasOffset && !charStruct && k != Kind::String && k != Kind::XString) {
+    // The whole field: its characters in place, padded.
+    t.text.assign(text, 0, std::min(len, text.size()));
+    t.text.resize(len, k == Kind::X ? '\0' : ' ');
+    return;
+  }
   std::string part = text.substr(0, len);
   part.resize(len, k == Kind::X ? '\0' : ' ');
   if (charStruct) {
@@ -321,6 +332,46 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
   } else {
     t.text.replace(off, len, part);
   }
+}
+
+bool Interpreter::StoreInteger(Value& t, long long v) {
+  switch (t.kind()) {
+    case Kind::I:
+      if (v < -2147483648LL || v > 2147483647LL) return false;
+      t.integer = v;
+      return true;
+    case Kind::Int1:
+      if (v < 0 || v > 255) return false;
+      t.integer = v;
+      return true;
+    case Kind::Int2:
+      if (v < -32768 || v > 32767) return false;
+      t.integer = v;
+      return true;
+    case Kind::N: {
+      // The digits of the magnitude, right-justified with zeros; the
+      // leftmost ones are lost when the field is too short.
+      char digits[24];
+      unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+      int n = 0;
+      do {
+        digits[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+      } while (m);
+      size_t len = t.text.size();
+      for (size_t i = 0; i < len; ++i) {
+        size_t fromRight = len - 1 - i;
+        t.text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void Interpreter::WriteInteger(const DataRef& r, long long v) {
+  if (!r.hasOffset && StoreInteger(*ResolvePtr(r), v)) return;
+  Write(r, IntegerValue(v));
 }
 
 // ---- statements
@@ -362,7 +413,11 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     case StmtKind::Assign: {
       const auto& s = static_cast<const AssignStmt&>(st);
       if (IsArithmetic(*s.value)) {
-        Ref target = Resolve(s.target);
+        Ref target{nullptr, ResolvePtr(s.target)};
+        long long quick = 0;
+        if (!s.target.hasOffset && TryInteger(*s.value, quick) && StoreInteger(*target.p, quick)) {
+          return Flow::Normal;
+        }
         CalcKind k = std::max(KindOf(*s.value), IsElementary(target.p->kind()) ? OperandCalcKind(target.p->Ty())
                                                                                : CalcKind::I);
         Value result = NumberValue(EvalNumber(*s.value, k));
@@ -375,17 +430,16 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
           throw;
         }
       } else {
-        std::optional<Value> tmp;
+        TempValue tmp;
         const Value& v = Operand(*s.value, tmp);
-        if (&v == Resolve(s.target).p && !s.target.hasOffset) return Flow::Normal;
-        Value copy = v;
-        Write(s.target, copy);
+        if (&v == ResolvePtr(s.target) && !s.target.hasOffset) return Flow::Normal;
+        Write(s.target, v);
       }
       return Flow::Normal;
     }
     case StmtKind::Clear: {
       const auto& s = static_cast<const ClearStmt&>(st);
-      Ref r = Resolve(s.target);
+      Ref r{nullptr, ResolvePtr(s.target)};
       if (s.target.hasOffset) {
         Value blank(MakeElementary(Kind::C));
         Write(s.target, blank);
@@ -447,9 +501,19 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     case StmtKind::Concatenate: ExecConcatenate(static_cast<const ConcatenateStmt&>(st)); return Flow::Normal;
     case StmtKind::DescribeField: {
       const auto& s = static_cast<const DescribeFieldStmt&>(st);
-      Ref f = Resolve(s.field);
-      if (s.hasLength) Write(s.length, IntegerValue(DescribeLength(f.p->Ty())));
-      if (s.hasType) Write(s.type, TextLiteral(std::string(1, DescribeType(f.p->Ty()))));
+      Ref f{nullptr, ResolvePtr(s.field)};
+      if (s.hasLength) WriteInteger(s.length, DescribeLength(f.p->Ty()));
+      if (s.hasType) {
+        char type = DescribeType(f.p->Ty());
+        Value* target = s.type.hasOffset ? nullptr : ResolvePtr(s.type);
+        if (target && target->kind() == Kind::C) {
+          // One letter into a text field: left-justified.
+          target->text.assign(target->text.size(), ' ');
+          target->text[0] = type;
+        } else {
+          Write(s.type, TextLiteral(std::string(1, type)));
+        }
+      }
       if (s.hasDecimals) Write(s.decimals, IntegerValue(f.p->Ty().decimals));
       return Flow::Normal;
     }
@@ -507,16 +571,27 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
   long long from = s.from ? EvalInt(*s.from) : 1;
   long long to = s.to ? EvalInt(*s.to) : -1;
   if (from < 1) from = 1;
-  int tabix = SyIndexOf(*sy_, "TABIX");
+  int tabix = SyField("TABIX");
   long long saved = sy_->fields[static_cast<size_t>(tabix)].integer;
   bool any = false;
+  // A line kept as bytes is read into this work copy; a live line (or,
+  // with ASSIGNING, the line made live) is used itself and kept alive for
+  // the pass even when the body drops it from the table.
+  TempValue copy;
   for (size_t i = static_cast<size_t>(from - 1); i < table->rows.size(); ++i) {
     if (to >= 0 && static_cast<long long>(i) >= to) break;
     Step();
-    std::shared_ptr<Value> row = table->rows[i];
+    TableRows::LineId id = table->rows.Id(i);
+    std::shared_ptr<Value> keep = s.assigning ? table->rows.Pin(i) : table->rows.Live(i);
+    const Value* row = keep.get();
+    if (!row) {
+      if (!copy) copy.emplace(table->type->line);
+      table->rows.Read(i, *copy);
+      row = &*copy;
+    }
     if (s.where) {
       const Value* outer = whereRow_;
-      whereRow_ = row.get();
+      whereRow_ = row;
       bool pass = false;
       try {
         pass = Test(*s.where);
@@ -530,7 +605,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     any = true;
     sy_->fields[static_cast<size_t>(tabix)].integer = static_cast<long long>(i) + 1;
     if (s.assigning) {
-      SlotOf(*s.assigning).value = Ref{row, row.get()};
+      SlotOf(*s.assigning).value = Ref{keep, keep.get()};
     } else if (s.hasInto) {
       Write(s.into, *row);
     }
@@ -540,10 +615,11 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     // Lines inserted or deleted before the current one move it: the loop
     // goes on after the current line where it now is, or, when the line
     // itself is gone, with the line that took its place.
-    if (i >= table->rows.size() || table->rows[i] != row) {
-      auto at = std::find(table->rows.begin(), table->rows.end(), row);
-      if (at != table->rows.end()) {
-        i = static_cast<size_t>(at - table->rows.begin());
+    if (i >= table->rows.size() || table->rows.Id(i) != id) {
+      size_t at = 0, n = table->rows.size();
+      while (at < n && table->rows.Id(at) != id) ++at;
+      if (at < n) {
+        i = at;
       } else if (i == 0) {
         i = static_cast<size_t>(-1);  // the loop's ++i makes it 0
       } else {
@@ -591,7 +667,7 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       bool tableFormal = fv.genericKind == Kind::Table || (fv.type && fv.type->kind == Kind::Table);
       if (tableFormal && actual.header.p && e->ref.path.empty()) p.value = actual.value;
     } else {
-      std::optional<Value> tmp;
+      TempValue tmp;
       const Value& v = Operand(*e, tmp);
       auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
@@ -617,6 +693,29 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
 }
 
 void Interpreter::ExecShift(const ShiftStmt& s) {
+  if (s.deleting && s.leading && !s.target.hasOffset) {
+    // A fixed-length text field shifted in place: no copies of it.
+    Value& field = *ResolvePtr(s.target);
+    if (field.kind() == Kind::C || field.kind() == Kind::N || field.kind() == Kind::D || field.kind() == Kind::T) {
+      std::string mask = EvalText(*s.deleting);
+      if (mask.empty()) mask = " ";
+      std::string& text = field.text;
+      size_t n = text.size(), k = 0;
+      if (mask.size() == 1) {
+        k = LeadingRun(text, mask[0]);
+      } else {
+        while (k < n && mask.find(text[k]) != std::string::npos) ++k;
+      }
+      if (k > 0) {
+        // Only the content moves: what lies behind it is blank already.
+        size_t end = TrimmedLength(text);
+        size_t kept = end > k ? end - k : 0;
+        if (kept) std::memmove(&text[0], &text[k], kept);
+        std::memset(&text[kept], ' ', std::max(end, k) - kept);
+      }
+      return;
+    }
+  }
   Value cur = Read(s.target);
   bool fixed = cur.kind() != Kind::String;
   std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.text;
@@ -671,22 +770,67 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
   WriteText(s.target, text);
 }
 
+bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
+  // CONCATENATE f a b ... INTO f, f a text field: the other parts go
+  // straight after f's content, so f is neither scanned nor copied again.
+  // Taken only when no other part is f itself (all are read first).
+  constexpr size_t kMaxParts = 8;
+  if (s.separator || s.respectingBlanks || s.target.hasOffset || s.parts.size() < 2 || s.parts.size() > kMaxParts) {
+    return false;
+  }
+  const Expr& head = *s.parts[0];
+  if (head.kind != ExprKind::Ref || head.ref.hasOffset || head.ref.var != s.target.var ||
+      head.ref.path != s.target.path || head.ref.wantTable != s.target.wantTable) {
+    return false;
+  }
+  Value& target = *ResolvePtr(s.target);
+  if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
+  TempValue tmp[kMaxParts];
+  std::string_view views[kMaxParts];
+  const size_t start = TrimmedLength(target.text);
+  size_t total = start;
+  for (size_t i = 1; i < s.parts.size(); ++i) {
+    const Value& v = Operand(*s.parts[i], tmp[i]);
+    Kind k = v.kind();
+    if (&v == &target || !IsCharLike(k)) return false;
+    views[i] = std::string_view(v.text).substr(0, k == Kind::String ? v.text.size() : TrimmedLength(v.text));
+    total += views[i].size();
+  }
+  if (total > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
+  size_t len = target.text.size();
+  size_t at = start;
+  for (size_t i = 1; i < s.parts.size() && at < len; ++i) {
+    size_t n = std::min(views[i].size(), len - at);
+    if (n) std::memcpy(&target.text[at], views[i].data(), n);
+    at += n;
+  }
+  SetSy("SUBRC", total > len ? 4 : 0);
+  return true;
+}
+
 void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
-  auto textOf = [&](const Expr& e, bool trim) {
-    std::optional<Value> tmp;
+  if (ConcatenateInPlace(s)) return;
+  // Each part is appended as it stands, without its trailing blanks unless
+  // RESPECTING BLANKS: no copy of a part is made first.
+  auto append = [&](std::string& out, const Expr& e, bool trim) {
+    TempValue tmp;
     const Value& v = Operand(e, tmp);
     Kind k = v.kind();
-    std::string t;
-    if (k == Kind::Struct && IsFlatCharLike(v.Ty())) t = CharView(v);
-    else if (IsCharLike(k)) t = v.text;
-    else ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
-    return trim && k != Kind::String ? RightTrimmed(t) : t;
+    if (k == Kind::Struct && IsFlatCharLike(v.Ty())) {
+      std::string t = CharView(v);
+      out.append(t, 0, trim ? TrimmedLength(t) : t.size());
+    } else if (IsCharLike(k)) {
+      out.append(v.text, 0, trim && k != Kind::String ? TrimmedLength(v.text) : v.text.size());
+    } else {
+      ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
+    }
   };
-  std::string sep = s.separator ? textOf(*s.separator, false) : std::string();
+  std::string sep;
+  if (s.separator) append(sep, *s.separator, false);
   std::string out;
   for (size_t i = 0; i < s.parts.size(); ++i) {
     if (i > 0) out += sep;
-    out += textOf(*s.parts[i], !s.respectingBlanks);
+    append(out, *s.parts[i], !s.respectingBlanks);
     if (out.size() > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
   }
   bool truncated = false;
@@ -703,7 +847,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     return;
   }
   Ref st = Resolve(s.source);
-  std::optional<Value> tmp;
+  TempValue tmp;
   const Value& comp = Operand(*s.componentExpr, tmp);
   long long index = -1;
   if (comp.kind() == Kind::C || comp.kind() == Kind::String) {
@@ -713,6 +857,8 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     int i = st.p->kind() == Kind::Struct ? FindComponent(st.p->Ty(), name) : -1;
     index = i >= 0 ? i + 1 : -1;
+  } else if (IsIntegerKind(comp.kind())) {
+    index = comp.integer;
   } else {
     Value iv(MakeElementary(Kind::I));
     Move(comp, iv);
@@ -732,37 +878,42 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   SetSy("SUBRC", 0);
 }
 
-std::shared_ptr<Value> Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source,
-                                              bool initial) {
-  auto row = std::make_shared<Value>(table.type->line);
-  if (source) {
-    std::optional<Value> tmp;
-    Move(Operand(*source, tmp), *row);
-  } else if (!initial) {
-    Slot& slot = SlotOf(*ref.var);
-    if (!slot.header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", ref.var->name + " has no header line");
-    Move(*slot.header.p, *row);
+void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial,
+                            TempValue& row) {
+  Slot* slot = nullptr;
+  if (!source && !initial) {
+    slot = &SlotOf(*ref.var);
+    if (!slot->header.p) ThrowRuntime("ITAB_NO_HEADER_LINE", ref.var->name + " has no header line");
   }
-  return row;
+  row.emplace(table.type->line);
+  if (source) {
+    TempValue tmp;
+    Move(Operand(*source, tmp), *row);
+  } else if (slot) {
+    Move(*slot->header.p, *row);
+  }
 }
 
 void Interpreter::ExecAppend(const AppendStmt& s) {
   Value* table = ResolveTable(s.table);
-  table->rows.push_back(LineToAdd(*table, s.table, s.source.get(), s.initialLine));
+  TempValue row;
+  LineToAdd(*table, s.table, s.source.get(), s.initialLine, row);
+  table->rows.Append(*row);
   CheckTableSize(*table);
   SetSy("TABIX", static_cast<long long>(table->rows.size()));
 }
 
 void Interpreter::ExecInsert(const InsertStmt& s) {
   Value* table = ResolveTable(s.table);
-  std::shared_ptr<Value> row = LineToAdd(*table, s.table, s.source.get(), false);
+  TempValue row;
+  LineToAdd(*table, s.table, s.source.get(), false, row);
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
   if (idx > static_cast<long long>(table->rows.size()) + 1) {
     SetSy("SUBRC", 4);
     return;
   }
-  table->rows.insert(table->rows.begin() + (idx - 1), std::move(row));
+  table->rows.Insert(static_cast<size_t>(idx - 1), *row);
   CheckTableSize(*table);
   SetSy("TABIX", idx);
   SetSy("SUBRC", 0);

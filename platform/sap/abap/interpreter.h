@@ -64,8 +64,47 @@ class Interpreter {
   void Call(const Form& form, std::vector<Slot> params);
 
   // data access (interpreter.cpp)
-  Slot& SlotOf(const Var& v);
+  // Every operand goes through these: they are inline, their failures are
+  // out of line.
+  Slot& SlotOf(const Var& v) {
+    switch (v.storage) {
+      case Storage::Global: return globals_[static_cast<size_t>(v.slot)];
+      case Storage::Static:
+        // Statics are mostly used by the form that owns them, many in a row.
+        if (v.owner != lastStaticsOwner_) SwitchStatics(v.owner);
+        return (*lastStatics_)[static_cast<size_t>(v.slot)];
+      case Storage::Frame: break;
+    }
+    if (!frame_ || static_cast<size_t>(v.slot) >= frameSize_) FailOutsideForm(v);
+    return (*frame_)[static_cast<size_t>(v.slot)];
+  }
+  const Ref& BaseOf(const DataRef& r) {
+    Slot& s = SlotOf(*r.var);
+    const Ref* base = &s.value;
+    if (r.var->fieldSymbol) {
+      if (!base->p) FailUnassigned(*r.var);
+    } else if (!r.wantTable && s.header.p) {
+      base = &s.header;
+    }
+    if (!base->p) FailNoStorage(*r.var);
+    return *base;
+  }
+  // The data object without a share of its owner, for uses that end before
+  // the next statement.
+  Value* ResolvePtr(const DataRef& r) {
+    Value* p = BaseOf(r).p;
+    for (int idx : r.path) {
+      if (p->kind() != Kind::Struct || idx < 0 || static_cast<size_t>(idx) >= p->fields.size()) FailStructure(*r.var);
+      p = &p->fields[static_cast<size_t>(idx)];
+    }
+    return p;
+  }
   Ref Resolve(const DataRef& r);
+  void SwitchStatics(const Form* owner);
+  [[noreturn]] static void FailOutsideForm(const Var& v);
+  [[noreturn]] static void FailUnassigned(const Var& v);
+  [[noreturn]] static void FailNoStorage(const Var& v);
+  [[noreturn]] static void FailStructure(const Var& v);
   Value* ResolveTable(const DataRef& r);
   Value Read(const DataRef& r);
   void Write(const DataRef& r, const Value& v);
@@ -80,17 +119,28 @@ class Interpreter {
   void NoteGrowth(size_t bytes);
   void ReserveData(const std::vector<const Var*>& vars);
   void CheckMemory(long long extra);
+  int SyField(const char* field);
   void SetSy(const char* field, long long v);
   long long GetSyIndex();
 
   // expressions and conditions (interpreter_expr.cpp)
   Value Eval(const Expr& e);
-  const Value& Operand(const Expr& e, std::optional<Value>& tmp);
+  const Value& Operand(const Expr& e, TempValue& tmp);
   CalcKind KindOf(const Expr& e);
   Number EvalNumber(const Expr& e, CalcKind kind);
   bool Test(const Cond& c);
-  bool IsArithmetic(const Expr& e) const;
+  static bool IsArithmetic(const Expr& e) {
+    return e.kind == ExprKind::Binary || e.kind == ExprKind::Negate || e.kind == ExprKind::Function;
+  }
   long long EvalInt(const Expr& e);
+  // Fast paths for integers: exact results or false (then the full rules
+  // run and give the same value or the same runtime error).
+  bool TryInteger(const Expr& e, long long& out);
+  bool IntegerLeaf(const Value& v, long long& out);
+  // Stores an integer as a move of an I value would; false for targets it
+  // does not handle.
+  bool StoreInteger(Value& target, long long v);
+  void WriteInteger(const DataRef& r, long long v);
   std::string EvalText(const Expr& e);
 
   // statements (interpreter.cpp)
@@ -98,12 +148,13 @@ class Interpreter {
   void ExecPerform(const PerformStmt& s);
   void ExecShift(const ShiftStmt& s);
   void ExecConcatenate(const ConcatenateStmt& s);
+  bool ConcatenateInPlace(const ConcatenateStmt& s);
   void ExecAssignFs(const AssignFsStmt& s);
   void ExecAppend(const AppendStmt& s);
   void ExecInsert(const InsertStmt& s);
   // The line APPEND or INSERT adds to table: the source's value, an initial
   // line, or else the table's header line.
-  std::shared_ptr<Value> LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial);
+  void LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial, TempValue& row);
 
   // database statements (interpreter_sql.cpp)
   Flow ExecSelect(const SelectStmt& s);
@@ -120,15 +171,22 @@ class Interpreter {
   RunLimits limits_;
   std::vector<Slot> globals_;
   std::map<const Form*, std::vector<Slot>> statics_;
+  const Form* lastStaticsOwner_ = nullptr;
+  std::vector<Slot>* lastStatics_ = nullptr;
   std::vector<Slot>* frame_ = nullptr;
+  size_t frameSize_ = 0;  // frame_->size()
   std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
+  std::vector<std::pair<const char*, int>> syFields_;
   long long steps_ = 0;
   int depth_ = 0;      // PERFORM nesting
   int execDepth_ = 0;  // nested blocks, across calls: bounds the C++ stack
 };
+
+// The value of a numeric text of blanks and at most 18 digits.
+bool NumericTextValue(const std::string& text, long long& out);
 
 // SqlValue of a data object as it crosses to the system: character fields
 // without trailing blanks, integers, decimals as text, floats, bytes as hex.

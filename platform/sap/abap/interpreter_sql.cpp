@@ -132,7 +132,16 @@ SqlValue ToSqlValue(const Value& v) {
 void FromSqlValue(const SqlValue& s, Value& target) {
   switch (s.kind) {
     case SqlValue::Kind::Null: target.Clear(); return;
-    case SqlValue::Kind::Text: Move(StringValue(s.text), target); return;
+    case SqlValue::Kind::Text:
+      if (target.kind() == Kind::C) {
+        // A string moved to a text field: left-justified, cut or padded.
+        size_t len = target.text.size();
+        target.text.assign(s.text, 0, std::min(len, s.text.size()));
+        target.text.resize(len, ' ');
+        return;
+      }
+      Move(StringValue(s.text), target);
+      return;
     case SqlValue::Kind::Integer: Move(IntegerValue(s.integer), target); return;
     case SqlValue::Kind::Real: {
       Value f(MakeElementary(Kind::F));
@@ -174,7 +183,7 @@ SqlCondition Interpreter::BuildCondition(const SqlCond& c) {
   out.column = c.column;
   out.op = c.op;
   if (c.value) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     out.value = ToSqlValue(Operand(*c.value, tmp));
   }
   for (const auto& k : c.kids) out.children.push_back(BuildCondition(*k));
@@ -229,18 +238,19 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
   }
   if (s.into == SelectStmt::Into::Table || s.into == SelectStmt::Into::AppendingTable) {
     Value* table = ResolveTable(s.targets[0]);
-    std::vector<std::shared_ptr<Value>> rows;
+    TableRows rows;
     if (s.into == SelectStmt::Into::AppendingTable) rows = table->rows;
     long long n = 0;
-    Value probe(table->type->line);
+    const Value initial(table->type->line);
+    Value line(table->type->line);
     while (cursor->Next(row)) {
       Step();
-      auto line = std::make_shared<Value>(table->type->line);
-      if (allColumns) allInto.Fill(cursor->Columns(), row, *line);
-      else RowInto(cursor->Columns(), row, *line, false);
-      rows.push_back(std::move(line));
+      line = initial;
+      if (allColumns) allInto.Fill(cursor->Columns(), row, line);
+      else RowInto(cursor->Columns(), row, line, false);
+      rows.Append(line);
       ++n;
-      if (static_cast<long long>(rows.size()) * static_cast<long long>(probe.Footprint() + 16) > limits_.maxTableBytes) {
+      if (static_cast<long long>(rows.Footprint()) > limits_.maxTableBytes) {
         ThrowRuntime("TSV_TNEW_PAGE_ALLOC_FAILED", "the result of the SELECT on " + q.table + " is too large");
       }
     }
@@ -275,7 +285,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   FunctionCall call;
   call.name = s.name;
   for (const auto& [name, expr] : s.exporting) {
-    std::optional<Value> tmp;
+    TempValue tmp;
     call.exporting.emplace_back(name, ToSqlValue(Operand(*expr, tmp)));
   }
   for (const auto& [name, ref] : s.changing) {
@@ -291,14 +301,16 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
     } else {
       tp.fields.push_back(FieldOfLine("TABLE_LINE", line));
     }
-    for (const auto& r : t->rows) {
+    Value r(t->type->line);
+    for (size_t i = 0; i < t->rows.size(); ++i) {
+      t->rows.Read(i, r);
       std::vector<SqlValue> vals;
-      if (r->kind() == Kind::Struct) {
-        for (const Value& f : r->fields) {
+      if (r.kind() == Kind::Struct) {
+        for (const Value& f : r.fields) {
           vals.push_back(IsElementary(f.kind()) || IsFlatCharLike(f.Ty()) ? ToSqlValue(f) : SqlValue{});
         }
       } else {
-        vals.push_back(ToSqlValue(*r));
+        vals.push_back(ToSqlValue(r));
       }
       tp.rows.push_back(std::move(vals));
     }
@@ -340,11 +352,11 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
     for (const FunctionCall::TableParameter& tp : result.tables) {
       if (UpperCase(tp.name) != name) continue;
       Value* t = ResolveTable(ref);
-      std::vector<std::shared_ptr<Value>> rows;
+      TableRows rows;
       for (const auto& r : tp.rows) {
-        auto line = std::make_shared<Value>(t->type->line);
-        RowInto(tp.fields, r, *line, true);
-        rows.push_back(std::move(line));
+        Value line(t->type->line);
+        RowInto(tp.fields, r, line, true);
+        rows.Append(line);
       }
       t->rows = std::move(rows);
       CheckTableSize(*t);
@@ -420,11 +432,11 @@ void Interpreter::ExecImport(const ImportStmt& s) {
       tr.wantTable = true;
       tr.line = ref.line;
       Value* t = ResolveTable(tr);
-      std::vector<std::shared_ptr<Value>> rows;
+      TableRows rows;
       for (const auto& r : p->rows) {
-        auto line = std::make_shared<Value>(t->type->line);
-        RowInto(p->fields, r, *line, true);
-        rows.push_back(std::move(line));
+        Value line(t->type->line);
+        RowInto(p->fields, r, line, true);
+        rows.Append(line);
       }
       t->rows = std::move(rows);
       CheckTableSize(*t);

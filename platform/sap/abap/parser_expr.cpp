@@ -216,6 +216,7 @@ ExprPtr Parser::ParseExpr() {
     e->kind = ExprKind::Binary;
     e->line = t->line;
     e->op = plus ? "+" : "-";
+    e->code = OpFromName(e->op);
     e->args.push_back(std::move(left));
     e->args.push_back(ParseTerm());
     left = std::move(e);
@@ -236,6 +237,7 @@ ExprPtr Parser::ParseTerm() {
     e->kind = ExprKind::Binary;
     e->line = t->line;
     e->op = t->text;
+    e->code = OpFromName(e->op);
     e->args.push_back(std::move(left));
     e->args.push_back(ParseFactor());
     left = std::move(e);
@@ -262,6 +264,7 @@ ExprPtr Parser::ParseFactor() {
     e->kind = ExprKind::Binary;
     e->line = op.line;
     e->op = "**";
+    e->code = Op::Power;
     e->args.push_back(std::move(base));
     e->args.push_back(ParseFactor());
     return e;
@@ -291,6 +294,7 @@ ExprPtr Parser::ParsePrimary() {
     e->kind = ExprKind::Function;
     e->line = name.line;
     e->op = name.text;
+    e->code = OpFromName(e->op);
     if (name.text == "LINES") {
       auto arg = std::make_unique<Expr>();
       arg->kind = ExprKind::Ref;
@@ -446,6 +450,7 @@ CondPtr Parser::ParsePredicate() {
   c->kind = CondKind::Compare;
   c->line = line;
   c->op = o;
+  c->code = OpFromName(o);
   c->args.push_back(std::move(left));
   TypePtr saved = std::move(whereLine_);
   whereLine_.reset();
@@ -476,6 +481,23 @@ ExprPtr Parser::ParseRowComponent() {
   }
   e->rowType = type;
   return e;
+}
+
+Op OpFromName(const std::string& name) {
+  static const std::pair<const char*, Op> kNames[] = {
+      {"+", Op::Add},         {"-", Op::Subtract},  {"*", Op::Multiply},   {"/", Op::Divide},
+      {"DIV", Op::Div},       {"MOD", Op::Mod},     {"**", Op::Power},     {"STRLEN", Op::Strlen},
+      {"XSTRLEN", Op::Xstrlen}, {"LINES", Op::Lines}, {"ABS", Op::Abs},    {"SIGN", Op::Sign},
+      {"FRAC", Op::Frac},     {"CEIL", Op::Ceil},   {"FLOOR", Op::Floor},  {"TRUNC", Op::Trunc},
+      {"=", Op::Eq},          {"<>", Op::Ne},       {"<", Op::Lt},         {">", Op::Gt},
+      {"<=", Op::Le},         {">=", Op::Ge},       {"CP", Op::Cp},        {"NP", Op::Np},
+      {"CO", Op::Co},         {"CN", Op::Cn},       {"CA", Op::Ca},        {"NA", Op::Na},
+      {"CS", Op::Cs},         {"NS", Op::Ns},
+  };
+  for (const auto& [text, op] : kNames) {
+    if (name == text) return op;
+  }
+  return Op::OtherFunction;
 }
 
 }  // namespace abap

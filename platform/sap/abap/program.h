@@ -57,6 +57,17 @@ struct DataRef {
 
 enum class ExprKind { Literal, Ref, RowComponent, Negate, Binary, Function };
 
+// Operators and built-in functions by code, so that running a program does
+// not compare their names.
+enum class Op : unsigned char {
+  None,
+  Add, Subtract, Multiply, Divide, Div, Mod, Power,
+  Strlen, Xstrlen, Lines, Abs, Sign, Frac, Ceil, Floor, Trunc, OtherFunction,
+  Eq, Ne, Lt, Gt, Le, Ge, Cp, Np, Co, Cn, Ca, Na, Cs, Ns,
+};
+// The code of an operator, function or comparison as the parser writes it.
+Op OpFromName(const std::string& name);
+
 struct Expr {
   ExprKind kind = ExprKind::Literal;
   int line = 0;
@@ -65,6 +76,7 @@ struct Expr {
   std::vector<int> rowPath;        // RowComponent: component of the LOOP ... WHERE line
   TypePtr rowType;
   std::string op;                  // Binary: + - * / DIV MOD **; Function: STRLEN LINES ABS ...
+  Op code = Op::None;              // op as a code
   std::vector<ExprPtr> args;       // Binary: two; Negate: one; Function: its arguments
 };
 
@@ -77,6 +89,7 @@ struct Cond {
   CondKind kind = CondKind::Compare;
   int line = 0;
   std::string op;              // Compare: = <> < > <= >= CP NP CO CN CA NA CS NS
+  Op code = Op::None;          // op as a code
   std::vector<ExprPtr> args;   // Compare: two; Between: three; IsInitial: one
   const Var* fieldSymbol = nullptr;  // IsAssigned
   std::vector<CondPtr> kids;   // And, Or: two or more; Not: one

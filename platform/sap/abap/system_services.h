@@ -128,6 +128,11 @@ class SystemServices {
  public:
   virtual ~SystemServices() = default;
 
+  // Around one program run (compiling included): a system may read the
+  // whole run in one transaction. Neither throws.
+  virtual void BeginRun() {}
+  virtual void EndRun() {}
+
   // The active dictionary: a table, view or structure; nullopt when unknown
   // or inactive.
   virtual std::optional<DictStructure> LookupStructure(const std::string& name) = 0;

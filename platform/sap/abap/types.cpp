@@ -2,10 +2,14 @@
 #include "abap/types.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace abap {
+namespace {
 
-TypePtr MakeElementary(Kind kind, int length, int decimals) {
+TypePtr NewElementary(Kind kind, int length, int decimals) {
   auto t = std::make_shared<Type>();
   t->kind = kind;
   switch (kind) {
@@ -21,6 +25,64 @@ TypePtr MakeElementary(Kind kind, int length, int decimals) {
     default: break;
   }
   return t;
+}
+
+}  // namespace
+
+TypePtr MakeElementary(Kind kind, int length, int decimals) {
+  // Types are immutable once made, so every data object of one elementary
+  // type shares one: temporaries then cost no allocation for their type.
+  // The common short types are made once up front; the others on first use.
+  constexpr int kShort = 1024;
+  struct Shared {
+    std::vector<TypePtr> c, n, x, p;  // p: length 1 to 16 and 0 to 14 decimals
+    TypePtr d, t, i, f, b, s, g, y;
+    Shared() {
+      for (int len = 0; len <= kShort; ++len) {
+        c.push_back(NewElementary(Kind::C, len, 0));
+        n.push_back(NewElementary(Kind::N, len, 0));
+        x.push_back(NewElementary(Kind::X, len, 0));
+      }
+      for (int len = 1; len <= 16; ++len) {
+        for (int dec = 0; dec <= 14; ++dec) p.push_back(NewElementary(Kind::P, len, dec));
+      }
+      d = NewElementary(Kind::D, 0, 0);
+      t = NewElementary(Kind::T, 0, 0);
+      i = NewElementary(Kind::I, 0, 0);
+      f = NewElementary(Kind::F, 0, 0);
+      b = NewElementary(Kind::Int1, 0, 0);
+      s = NewElementary(Kind::Int2, 0, 0);
+      g = NewElementary(Kind::String, 0, 0);
+      y = NewElementary(Kind::XString, 0, 0);
+    }
+  };
+  static const Shared shared;
+  bool small = length >= 0 && length <= kShort;
+  switch (kind) {
+    case Kind::C: if (small) return shared.c[static_cast<size_t>(length)]; break;
+    case Kind::N: if (small) return shared.n[static_cast<size_t>(length)]; break;
+    case Kind::X: if (small) return shared.x[static_cast<size_t>(length)]; break;
+    case Kind::P: {
+      int len = length > 0 ? length : 8;
+      if (len <= 16 && decimals >= 0 && decimals <= 14) return shared.p[static_cast<size_t>((len - 1) * 15 + decimals)];
+      break;
+    }
+    case Kind::D: return shared.d;
+    case Kind::T: return shared.t;
+    case Kind::I: return shared.i;
+    case Kind::F: return shared.f;
+    case Kind::Int1: return shared.b;
+    case Kind::Int2: return shared.s;
+    case Kind::String: return shared.g;
+    case Kind::XString: return shared.y;
+    default: break;
+  }
+  static std::mutex lock;
+  static std::map<std::tuple<char, int, int>, TypePtr> others;
+  std::lock_guard<std::mutex> hold(lock);
+  TypePtr& slot = others[{static_cast<char>(kind), length, decimals}];
+  if (!slot) slot = NewElementary(kind, length, decimals);
+  return slot;
 }
 
 TypePtr MakeTable(TypePtr line) {

@@ -44,10 +44,8 @@ void Initialize(Value& v, bool startValues) {
 Value::Value(TypePtr t) : type(std::move(t)) { Initialize(*this, true); }
 
 Value::Value(const Value& o)
-    : type(o.type), text(o.text), integer(o.integer), real(o.real), packed(o.packed), fields(o.fields) {
-  rows.reserve(o.rows.size());
-  for (const auto& r : o.rows) rows.push_back(std::make_shared<Value>(*r));
-}
+    : type(o.type), text(o.text), integer(o.integer), real(o.real), packed(o.packed), fields(o.fields),
+      rows(o.rows) {}
 
 Value& Value::operator=(const Value& o) {
   if (this == &o) return *this;
@@ -61,10 +59,7 @@ Value& Value::operator=(const Value& o) {
   } else {
     fields = o.fields;
   }
-  std::vector<std::shared_ptr<Value>> copy;
-  copy.reserve(o.rows.size());
-  for (const auto& r : o.rows) copy.push_back(std::make_shared<Value>(*r));
-  rows = std::move(copy);
+  rows = o.rows;
   return *this;
 }
 
@@ -73,7 +68,7 @@ void Value::Clear() { Initialize(*this, false); }
 size_t Value::Footprint() const {
   size_t n = sizeof(Value) + text.size();
   for (const Value& f : fields) n += f.Footprint();
-  for (const auto& r : rows) n += r->Footprint();
+  n += rows.Footprint();
   return n;
 }
 

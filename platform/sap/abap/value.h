@@ -3,10 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abap/decimal.h"
+#include "abap/table_rows.h"
 #include "abap/types.h"
 
 namespace abap {
@@ -18,7 +21,7 @@ struct Value {
   double real = 0.0;       // F
   Decimal packed;          // P, at the type's scale
   std::vector<Value> fields;                  // Struct
-  std::vector<std::shared_ptr<Value>> rows;   // Table body; rows keep their address
+  TableRows rows;            // Table body
 
   // A data object of type t with its start value (initial value, or the
   // literal of an anonymous component).
@@ -35,6 +38,39 @@ struct Value {
   void Clear();
   // Approximate bytes held, for the run's memory budget.
   size_t Footprint() const;
+};
+
+// Room for a temporary data object that an expression may need: unlike an
+// empty std::optional it costs nothing until a value is put there.
+class TempValue {
+ public:
+  TempValue() {}
+  ~TempValue() { Reset(); }
+  TempValue(const TempValue&) = delete;
+  TempValue& operator=(const TempValue&) = delete;
+
+  template <typename... Args>
+  Value& emplace(Args&&... args) {
+    Reset();
+    Value* v = new (storage_) Value(std::forward<Args>(args)...);
+    full_ = true;
+    return *v;
+  }
+  explicit operator bool() const { return full_; }
+  Value& operator*() { return *Get(); }
+  const Value& operator*() const { return *Get(); }
+  Value* operator->() { return Get(); }
+
+ private:
+  Value* Get() { return std::launder(reinterpret_cast<Value*>(storage_)); }
+  const Value* Get() const { return std::launder(reinterpret_cast<const Value*>(storage_)); }
+  void Reset() {
+    if (full_) Get()->~Value();
+    full_ = false;
+  }
+
+  alignas(Value) unsigned char storage_[sizeof(Value)];
+  bool full_ = false;
 };
 
 // The characters of a flat character-like structure or field, one part

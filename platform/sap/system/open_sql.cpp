@@ -90,9 +90,9 @@ class ConditionWriter {
 class SqliteCursor : public abap::SqlCursor {
  public:
   SqliteCursor(Database& db, CompiledSelect compiled)
-      : compiled_(std::move(compiled)), statement_(db.Prepare(compiled_.sql)) {
+      : compiled_(std::move(compiled)), statement_(db.Lease(compiled_.sql)) {
     for (size_t i = 0; i < compiled_.parameters.size(); ++i) {
-      BindValue(statement_, static_cast<int>(i + 1), compiled_.parameters[i]);
+      BindValue(*statement_, static_cast<int>(i + 1), compiled_.parameters[i]);
     }
   }
 
@@ -101,7 +101,7 @@ class SqliteCursor : public abap::SqlCursor {
   bool Next(std::vector<SqlValue>& row) override {
     if (done_) return false;
     try {
-      if (!statement_.Step()) {
+      if (!statement_->Step()) {
         done_ = true;
         return false;
       }
@@ -111,14 +111,14 @@ class SqliteCursor : public abap::SqlCursor {
     }
     row.clear();
     for (size_t i = 0; i < compiled_.columns.size(); ++i) {
-      row.push_back(ReadValue(statement_, static_cast<int>(i), compiled_.columns[i]));
+      row.push_back(ReadValue(*statement_, static_cast<int>(i), compiled_.columns[i]));
     }
     return true;
   }
 
  private:
   CompiledSelect compiled_;
-  Statement statement_;
+  StatementLease statement_;
   bool done_ = false;
 };
 

@@ -93,7 +93,51 @@ Database::Database(const std::string& path, Mode mode) {
   sqlite3_extended_result_codes(db_, 1);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  idle_.clear();  // statements are finalized before the connection closes
+  if (readOpen_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+}
+
+StatementLease Database::Lease(const std::string& sql) {
+  auto it = idle_.find(sql);
+  if (it != idle_.end() && !it->second.empty()) {
+    std::unique_ptr<Statement> statement = std::move(it->second.back());
+    it->second.pop_back();
+    --idleCount_;
+    return StatementLease(*this, sql, std::move(statement));
+  }
+  return StatementLease(*this, sql, std::make_unique<Statement>(db_, sql));
+}
+
+void Database::BeginRead() {
+  if (readDepth_++ > 0) return;
+  readOpen_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void Database::EndRead() {
+  if (readDepth_ == 0 || --readDepth_ > 0) return;
+  if (readOpen_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  readOpen_ = false;
+}
+
+StatementLease::StatementLease(Database& db, std::string sql, std::unique_ptr<Statement> statement)
+    : db_(&db), sql_(std::move(sql)), statement_(std::move(statement)) {}
+
+StatementLease::StatementLease(StatementLease&& other) noexcept
+    : db_(other.db_), sql_(std::move(other.sql_)), statement_(std::move(other.statement_)) {}
+
+StatementLease::~StatementLease() {
+  if (!statement_) return;
+  statement_->Reset();
+  if (db_->idleCount_ >= Database::kMaxCached) return;  // finalized here
+  try {
+    db_->idle_[sql_].push_back(std::move(statement_));
+    ++db_->idleCount_;
+  } catch (...) {
+    // Out of memory: the statement is simply not kept.
+  }
+}
 
 void Database::Exec(const std::string& sql) {
   char* message = nullptr;

@@ -5,9 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace r3sim {
 
@@ -49,6 +52,29 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+class Database;
+
+// A statement lent from its connection's cache for one run of it; when the
+// lease ends the statement is reset and goes back to the cache, so the same
+// SQL text is prepared only once per connection (a statement still lent out
+// gets a second one beside it).
+class StatementLease {
+ public:
+  StatementLease(Database& db, std::string sql, std::unique_ptr<Statement> statement);
+  ~StatementLease();
+  StatementLease(const StatementLease&) = delete;
+  StatementLease& operator=(const StatementLease&) = delete;
+  StatementLease(StatementLease&& other) noexcept;
+
+  Statement& operator*() const { return *statement_; }
+  Statement* operator->() const { return statement_.get(); }
+
+ private:
+  Database* db_;
+  std::string sql_;
+  std::unique_ptr<Statement> statement_;
+};
+
 class Database {
  public:
   enum class Mode { ReadOnly, ReadWrite, Create };
@@ -63,9 +89,24 @@ class Database {
   // Runs statements without parameters (schema text the program owns).
   void Exec(const std::string& sql);
   Statement Prepare(std::string_view sql) { return Statement(db_, sql); }
+  // A prepared statement for sql from the cache (prepared on first use).
+  StatementLease Lease(const std::string& sql);
+
+  // One read transaction over several statements; nested calls count.
+  // Failures are ignored: the statements then run in autocommit mode.
+  void BeginRead();
+  void EndRead();
 
  private:
+  friend class StatementLease;
+  // Statements kept are few: one per SQL text a program runs.
+  static constexpr size_t kMaxCached = 256;
+
   sqlite3* db_ = nullptr;
+  std::map<std::string, std::vector<std::unique_ptr<Statement>>> idle_;
+  size_t idleCount_ = 0;
+  int readDepth_ = 0;
+  bool readOpen_ = false;
 };
 
 // Commits on Commit(), rolls back when destroyed before that.

@@ -120,6 +120,9 @@ class SqliteSapSystem : public SapSystem {
     }
   }
 
+  void BeginRun() override { db_.BeginRead(); }
+  void EndRun() override { db_.EndRead(); }
+
   std::optional<DictStructure> LookupStructure(const std::string& rawName) override {
     // Dictionary names are upper case; programs may write them in any case.
     std::string name = UpperCase(TrimRight(rawName));

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "driver_system_test.h"
 #include "dictionary/table_list_settings.h"
+#include "driver_system_test.h"
 
 namespace r3test {
+
+inline constexpr const char* kUser = kDemo.user;
+inline constexpr const char* kPassword = kDemo.password;
+inline constexpr const char* kLimitedUser = kLimited.user;
+inline constexpr const char* kLimitedPassword = kLimited.password;
 
 // One entry of a table list, split at its first "-".
 struct ListEntry {

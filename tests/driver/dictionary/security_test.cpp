@@ -54,13 +54,13 @@ TEST_F(SecurityTest, TablesAndClustersByGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, c.name), c.limited);
-    EXPECT_EQ(OpenAndClose(kDemo.user, kDemo.password, c.name), 0);
+    EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, c.name), c.limited);
+    EXPECT_EQ(OpenAndClose(kUser, kPassword, c.name), 0);
   }
   const std::string& path = DemoSystemPath();
-  WithChange([&](std::string& e) { return r3sim::GrantGroup(path, "100", kLimited.user, "ZK", e); },
-             [&](std::string& e) { return r3sim::RevokeGroup(path, "100", kLimited.user, "ZK", e); },
-             [] { EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, "CL PAYROLL_RESULTS"), 0); });
+  WithChange([&](std::string& e) { return r3sim::GrantGroup(path, "100", kLimitedUser, "ZK", e); },
+             [&](std::string& e) { return r3sim::RevokeGroup(path, "100", kLimitedUser, "ZK", e); },
+             [] { EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "CL PAYROLL_RESULTS"), 0); });
 }
 
 TEST_F(SecurityTest, TheSecurityModuleAloneDecidesWhenTheSystemHasIt) {
@@ -68,16 +68,16 @@ TEST_F(SecurityTest, TheSecurityModuleAloneDecidesWhenTheSystemHasIt) {
   WithChange([&](std::string& e) { return r3sim::SetSecurityModule(path, true, e); },
              [&](std::string& e) { return r3sim::SetSecurityModule(path, false, e); }, [&] {
                // The groups no longer count; the module refuses MAKT only.
-               EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, "VBAK"), 0);
-               EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, "MAKT"), 4);
-               EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, "CL PAYROLL_RESULTS"), 0);
+               EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "VBAK"), 0);
+               EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "MAKT"), 4);
+               EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "CL PAYROLL_RESULTS"), 0);
                // A cluster is checked as its cluster database table.
                WithChange(
-                   [&](std::string& e) { return r3sim::DenyTable(path, "100", kLimited.user, "ZKVRINDX", e); },
-                   [&](std::string& e) { return r3sim::AllowTable(path, "100", kLimited.user, "ZKVRINDX", e); },
+                   [&](std::string& e) { return r3sim::DenyTable(path, "100", kLimitedUser, "ZKVRINDX", e); },
+                   [&](std::string& e) { return r3sim::AllowTable(path, "100", kLimitedUser, "ZKVRINDX", e); },
                    [] {
-                     EXPECT_EQ(OpenAndClose(kLimited.user, kLimited.password, "CL PAYROLL_RESULTS"), 4);
-                     EXPECT_EQ(OpenAndClose(kDemo.user, kDemo.password, "CL PAYROLL_RESULTS"), 0);
+                     EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "CL PAYROLL_RESULTS"), 4);
+                     EXPECT_EQ(OpenAndClose(kUser, kPassword, "CL PAYROLL_RESULTS"), 0);
                    });
              });
 }

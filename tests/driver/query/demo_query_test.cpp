@@ -252,6 +252,37 @@ TEST_F(DemoQueryTest, LinkedTables) {
   }
 }
 
+// The system file keeps UTF-8; the programs see the logon code page.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC0 && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+TEST_F(DemoQueryTest, SelectionsWithLatin1Letters) {
+  int makt = Open("MAKT");
+  Deliver(makt, {"MATNR", "SPRAS", "MAKTX"});
+  Condition german("MAKT", "SPRAS", true, {{"D", "D"}});
+  Condition gauge("MAKT", "MAKTX", true, {{"VELDRIX_STARTWITHMa\xDF", "VELDRIX_STARTWITHMa\xDF"},
+                                          {"Schmier\xF6l M8", "Schmier\xF6l M8"}});
+  ASSERT_EQ(Run({}, {&german.record, &gauge.record}), 0) << errorText_;
+  Records expected;
+  for (const std::string& row : Sql("SELECT MATNR, SPRAS, MAKTX FROM MAKT WHERE MANDT = '100' AND SPRAS = 'D' AND "
+                                    "(MAKTX LIKE 'Maß%' OR MAKTX = 'Schmieröl M8')")) {
+    expected.push_back(Latin1(row));
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(Output(), expected);
+}
+
 TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   int vbak = Open("VBAK");
   int kna1 = Open("KNA1");

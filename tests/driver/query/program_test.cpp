@@ -3,23 +3,23 @@
 // description that goes with them (columns, record layouts, memo stores).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "program_fixtures.h"
 #include "query/cluster_read_form.h"
 #include "query/program_frame.h"
 #include "query/read_forms.h"
 #include "query/record_placement.h"
 #include "records/memo_store.h"
-#include "program_fixtures.h"
 #include "query_fixture.h"
 
 namespace query_test {
 namespace {
 
-// A program fixture of the stand-in's tests, as lines.
-Lines Fixture(const std::string& name) {
-  std::istringstream in(r3test::FixtureText(name));
+// A fixture of tests/fixtures/ (a whole program, or a piece of one), as
+// lines.
+Lines Fixture(const std::string& relativePath) {
+  std::istringstream in(r3test::FixtureText(relativePath));
   Lines lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;

@@ -81,7 +81,7 @@ TEST(FuzzFindings, EndInAnErrorWithALine) {
       {"strings that keep growing", GrowingStrings(40), Status::RuntimeError,
        "line 43: TSV_TNEW_PAGE_ALLOC_FAILED: the program's data grew beyond"},
       {"copies of a large table", CopiedTables(60), Status::RuntimeError,
-       "line 82: TSV_TNEW_PAGE_ALLOC_FAILED: the program's data grew beyond"},
+       "line 85: TSV_TNEW_PAGE_ALLOC_FAILED: the program's data grew beyond"},
       {"global fields beyond the budget", LargeFields("global", 100), Status::RuntimeError,
        "line 1: TSV_TNEW_PAGE_ALLOC_FAILED"},
       {"local fields of a recursion", LargeFields("local", 10), Status::RuntimeError,

@@ -130,6 +130,9 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
   sys.fieldTexts["PA0001-PERNR"] = "Personnel number";
   sys.fieldTexts["ZRESSTRUC-AMOUNT"] = "Amount";
   sys.fieldTexts["ZRESSTRUC-TEXT"] = "Text";
+  // Displaying the cluster takes display rights on its cluster database table.
+  sys.AddRow("TDDAT", {Txt("PCL2"), Txt("PY")});
+  sys.allowedGroups = {"PY"};
   sys.AddRow("ZCLUSTDATA", {Txt("PAYROLL_RESULTS"), Txt("PCL2"), Txt("RS"), Txt("RESULTPIECE"), Txt("T"), Txt("ZRESSTRUC"),
                             Txt(""), Txt(""), Int(0)});
   sys.AddRow("ZCLUSTKEY", {Txt("PCL2"), Txt("RS"), Int(2), Txt("SEQNO"), Txt(""), Txt(""), Txt("N"), Int(5)});
@@ -150,6 +153,12 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
                                                           "SEQNO", "", "N", "000005", "0",
                                                           "AMOUNT", "Amount", "$", "000007", "0",
                                                           "TEXT", "Text", "C", "000020", "0"}));
+  ASSERT_EQ(sys.authorityChecks.size(), 1u);
+  EXPECT_EQ(sys.authorityChecks[0].at(0).second, "PY");
+  sys.allowedGroups.clear();
+  out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
+  EXPECT_EQ(out.exception, "KVR_SECURITY_ERROR");
+  sys.allowedGroups = {"PY"};
   // a cluster without keys
   sys.tables["ZCLUSTKEY"].rows.clear();
   out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
