@@ -83,6 +83,58 @@ TEST_P(RfcFaultSweep, EveryFailingCallEndsInTheSameDataOrAnRfcError) {
   RecordProperty("fault_points", static_cast<int>(total));
 }
 
+// The reopen after 35 program runs, refused once and twice: the query
+// that needs the new link succeeds on the runner's second attempt, or fails
+// with an RFC error and leaves the connection without a link.
+TEST_F(ReliabilityTest, ARefusedReopenAfterThirtyFiveRunsFailsCleanly) {
+  for (unsigned refusals = 1; refusals <= 2; ++refusals) {
+    SCOPED_TRACE(std::to_string(refusals) + " refusals");
+    r3::SapConnection* connection = nullptr;
+    std::string errorText;
+    ASSERT_EQ(LogOnToDemo(&connection, &errorText), 0) << errorText;
+    const auto query = [connection] {
+      ReportSession session(connection);
+      const int t = session.Open("ZKVR_TYPES");
+      session.Use(t, 1, {"ID", "F_CHAR"});
+      session.Run();
+      session.ReadAll(t);
+      session.Release();
+      return Outcome{session.Result(), session.ErrorText(), session.Data()};
+    };
+    const Outcome clean = query();
+    ASSERT_EQ(clean.result, 0) << clean.errorText;
+    // Two runs a query: after 17 more the next run needs a new link.
+    for (int q = 0; q < 16; ++q) ASSERT_EQ(query().result, 0);
+    ReportSession opened(connection);
+    const int t = opened.Open("ZKVR_TYPES");
+    opened.Use(t, 1, {"ID", "F_CHAR"});
+    ASSERT_TRUE(opened.Ok()) << opened.ErrorText();
+    const unsigned opensBefore = RfcTestOpensTried();
+    for (unsigned r = 1; r <= refusals; ++r) RfcTestRefuseOpen(r);
+    opened.Run();
+    EXPECT_GE(RfcTestOpensTried() - opensBefore, 1u) << "the run needed a new link";
+    if (opened.Ok()) {
+      opened.ReadAll(t);
+      EXPECT_EQ(FirstDifference(clean.data, opened.Data()), "");
+    } else {
+      EXPECT_EQ(opened.ErrorText().rfind("R/3 error:", 0), 0u) << opened.ErrorText();
+    }
+    opened.Release();
+    // A connection left without a link opens nothing more (2) until the
+    // next logon; one with a link goes on as before.
+    const Outcome after = query();
+    if (opened.Ok()) {
+      EXPECT_EQ(after.result, 0) << after.errorText;
+      EXPECT_EQ(FirstDifference(clean.data, after.data), "");
+    } else {
+      EXPECT_EQ(after.result, 2) << after.errorText;
+    }
+    SQLLogOffSQLServer(connection, 0);
+    RfcTestReset();
+    ASSERT_TRUE(NothingLeft());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, RfcFaultSweep, ::testing::ValuesIn(Scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& p) { return std::string(p.param.name); });
 

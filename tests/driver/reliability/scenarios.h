@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Scenario {
 };
 
 const std::vector<Scenario>& Scenarios();
+
+// Test names and failure messages show a scenario by its name.
+inline void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 // "" when the two are the same; else the first line where they differ.
 std::string FirstDifference(const std::string& expected, const std::string& got);
