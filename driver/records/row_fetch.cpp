@@ -13,21 +13,22 @@ namespace {
 
 enum class SapKind { Numeric, Text, Other };
 
-SapKind Classify(char sapType) {
-  switch (sapType) {
-    case '$': case 'B': case 'F': case 'I': case 'P': case 'S':
-    case 'b': case 'f': case 'i': case 'p': case 's':
-      return SapKind::Numeric;
-    case 'C': case 'D': case 'N': case 'T': case 'c': case 'd': case 'n': case 't':
-      return SapKind::Text;
-    default:
-      return SapKind::Other;
+// The kind of every SAP type character, looked up once per value.
+struct SapKinds {
+  SapKind kinds[256];
+  constexpr SapKinds() : kinds() {
+    for (SapKind& kind : kinds) kind = SapKind::Other;
+    for (unsigned char c : {'$', 'B', 'F', 'I', 'P', 'S', 'b', 'f', 'i', 'p', 's'}) kinds[c] = SapKind::Numeric;
+    for (unsigned char c : {'C', 'D', 'N', 'T', 'c', 'd', 'n', 't'}) kinds[c] = SapKind::Text;
   }
-}
+};
+constexpr SapKinds kSapKinds;
 
-// Removes trailing blanks; answers the length left.
-std::size_t TrimTrailingBlanks(char* text) {
-  std::size_t length = std::strlen(text);
+SapKind Classify(char sapType) { return kSapKinds.kinds[static_cast<unsigned char>(sapType)]; }
+
+// Removes trailing blanks from text of length characters; answers the
+// length left.
+std::size_t TrimTrailingBlanks(char* text, std::size_t length) {
   while (length > 0 && text[length - 1] == ' ') --length;
   text[length] = '\0';
   return length;
@@ -76,13 +77,13 @@ int RowBuffer::FetchRow(QueryState& state) noexcept {
         if (length > kSlotTextSize - 1) length = kSlotTextSize - 1;
         std::memcpy(slot.text, longValue_, length);
         slot.text[length] = '\0';
-        TrimTrailingBlanks(slot.text);
+        TrimTrailingBlanks(slot.text, length);
         slot.holdsMemoRef = 0;
       }
     } else {
       if (reader->ReadValue(slot.text, kShortLimit) == 0) return 0;
       slot.holdsMemoRef = 0;
-      const std::size_t length = TrimTrailingBlanks(slot.text);
+      const std::size_t length = TrimTrailingBlanks(slot.text, reader->LastLength());
       if (kind == SapKind::Numeric) MoveTrailingMinusToFront(slot.text, length);
     }
     ++currentSlot_;

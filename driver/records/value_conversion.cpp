@@ -32,13 +32,52 @@ bool ParseInteger(const char* text, bool signAllowed, bool digitsRequired, std::
   return true;
 }
 
-// The decimal number in text[start, start + width), read as the C library
-// reads one; characters past the end of the text count as none.
-long NumberAt(const char* text, std::size_t start, std::size_t width) {
+// The decimal number in text[start, start + width) of a text of length
+// characters, read as the C library reads one; characters past the end of
+// the text count as none. Digits only, the usual case, are summed here.
+long NumberAt(const char* text, std::size_t length, std::size_t start, std::size_t width) {
   char part[8] = {};
-  const std::size_t length = std::strlen(text);
-  for (std::size_t i = 0; i < width && start + i < length; ++i) part[i] = text[start + i];
-  return std::strtol(part, nullptr, 10);
+  bool digitsOnly = true;
+  long sum = 0;
+  for (std::size_t i = 0; i < width && start + i < length; ++i) {
+    part[i] = text[start + i];
+    digitsOnly = digitsOnly && IsDigit(part[i]);
+    sum = sum * 10 + (part[i] - '0');
+  }
+  return digitsOnly ? sum : std::strtol(part, nullptr, 10);
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal as the server writes numbers: an optional sign, digits,
+// an optional point and more digits, nothing else, at most 15 digits in all.
+// Its digits and the power of ten are exact doubles, so their one quotient
+// is the correctly rounded value, the same that strtod gives. False for any
+// other text.
+bool ParsePlainDecimal(const char* text, double& value) {
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = 0;
+  bool point = false;
+  for (; *text != '\0'; ++text) {
+    if (IsDigit(*text)) {
+      digits = digits * 10u + static_cast<std::uint64_t>(*text - '0');
+      ++count;
+      if (point) ++fraction;
+    } else if (*text == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+  if (negative) value = -value;
+  return true;
 }
 
 // Writes the value when the room the report engine gave it (the column's
@@ -61,9 +100,10 @@ int SetNull(std::uint16_t* nullFlag) {
 // exist, is null.
 int ConvertDate(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
-  const long year = NumberAt(text, 0, 4);
-  const long month = NumberAt(text, 4, 2);
-  const long day = NumberAt(text, 6, 2);
+  const std::size_t length = std::strlen(text);
+  const long year = NumberAt(text, length, 0, 4);
+  const long month = NumberAt(text, length, 4, 2);
+  const long day = NumberAt(text, length, 6, 2);
   if (year == 0 || month == 0 || day == 0) return SetNull(nullFlag);
   const std::int32_t dayNumber =
       DayNumberOfDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
@@ -77,7 +117,9 @@ int ConvertDate(const char* text, void* destination, std::size_t room, std::uint
 int ConvertTime(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   constexpr long kDay = 86400;
-  const long seconds = NumberAt(text, 0, 2) * 3600 + NumberAt(text, 2, 2) * 60 + NumberAt(text, 4, 2);
+  const std::size_t length = std::strlen(text);
+  const long seconds =
+      NumberAt(text, length, 0, 2) * 3600 + NumberAt(text, length, 2, 2) * 60 + NumberAt(text, length, 4, 2);
   const std::int32_t value = static_cast<std::int32_t>((seconds % kDay + kDay) % kDay);
   Write(destination, room, &value, sizeof value, nullFlag);
   return 0;
@@ -134,7 +176,9 @@ int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destinat
     case kValueNumber:
     case kValueCurrency: {
       if (*text == '\0') return SetNull(nullFlag);
-      const double value = std::strtod(text, nullptr) * 100.0;
+      double parsed = 0;
+      if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
+      const double value = parsed * 100.0;
       Write(destination, column.size, &value, sizeof value, nullFlag);
       return 0;
     }

@@ -41,6 +41,10 @@ class ProgramOutputReader : public HeapObject {
   // holds and ends that line.
   int ReadValue(char* dest, int maxLength) noexcept;
 
+  // Characters the last ReadValue that answered 1 put into dest (without
+  // the NUL), so that its caller need not count them again.
+  std::size_t LastLength() const noexcept { return lastLength_; }
+
   // The number of items in the whole table, computed once; -1 without a
   // table. It does not move the reading position, and it counts exactly the
   // values ReadValue hands out.
@@ -53,6 +57,8 @@ class ProgramOutputReader : public HeapObject {
   std::uint32_t lineLength_;
   std::uint32_t lead_;  // leading blanks of the current line
   std::int32_t valueCount_;
+  std::size_t width_;  // of the table's lines, once a line was read; 0 before
+  std::size_t lastLength_ = 0;
   ITAB_H table_;
   char line_[kOutputLineLength + 1];
 };

@@ -2,6 +2,7 @@
 // tables of texts and the values the report engine must receive.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -119,6 +120,19 @@ TEST(ConvertValue, NumbersAndCurrencyAmountsTimesAHundred) {
   }
 }
 
+// Numbers as the server writes them are read without the C library; they
+// must come out bit for bit as strtod reads them, the sign of zero too.
+TEST(ConvertValue, PlainDecimalsAsTheCLibraryReadsThem) {
+  for (const char* text : {"0.1", "0.07", "1.005", "-8.675", "-0.00", "12.", "+5", "123456789012.345",
+                           "999999999999999", "1234567890123456", "0.000000000000001", "4503599627370497",
+                           "72057594.037927937"}) {
+    std::optional<double> value = Convert<double>(r3::kValueNumber, text);
+    ASSERT_TRUE(value.has_value()) << text;
+    const double expected = std::strtod(text, nullptr) * 100.0;
+    EXPECT_EQ(std::memcmp(&*value, &expected, sizeof expected), 0) << text << ": " << *value << " not " << expected;
+  }
+}
+
 TEST(ConvertValue, DatesAsDayNumbers) {
   CheckAll<std::int32_t>(r3::kValueDate, {{"", kNull},
                                           {"00000000", kNull},
@@ -144,6 +158,9 @@ TEST(ConvertValue, TimesAsSecondsOfTheDay) {
                                           {"240000", 0},
                                           {"120000", 43200},
                                           {"0130", 5400},
+                                          // Parts read as the C library reads numbers.
+                                          {"12 030", 43230},
+                                          {"1+3000", 5400},
                                           {"12", 43200}});
 }
 
