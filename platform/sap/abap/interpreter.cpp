@@ -233,7 +233,7 @@ void Interpreter::SubfieldBounds(const DataRef& r, const Value& base, size_t& of
   if (!(IsCharLike(k) || k == Kind::X || k == Kind::XString || (k == Kind::Struct && IsFlatCharLike(base.Ty())))) {
     ThrowRuntime("OFFSET_NOT_ALLOWED", "offset/length is not possible for a " + KindName(base.Ty()));
   }
-  long long total = k == Kind::Struct ? CharViewLength(base.Ty()) : static_cast<long long>(base.text.size());
+  long long total = k == Kind::Struct ? CharViewLength(base.Ty()) : static_cast<long long>(base.Text().size());
   long long o = r.offset ? EvalInt(*r.offset) : 0;
   if (o < 0 || o > total || (!r.length && o >= total && total > 0)) {
     ThrowRuntime("DATA_OFFSET_TOO_LARGE", "offset " + std::to_string(o) + " is outside the field of length " +
@@ -255,16 +255,16 @@ Value Interpreter::Read(const DataRef& r) {
   size_t off = 0, len = 0;
   SubfieldBounds(r, *ref.p, off, len);
   Kind k = ref.p->kind();
-  std::string text = k == Kind::Struct ? CharView(*ref.p) : ref.p->text;
+  std::string text = k == Kind::Struct ? CharView(*ref.p) : ref.p->Text();
   std::string part = text.substr(off, len);
   if (k == Kind::String || k == Kind::XString) {
     Value v(MakeElementary(k));
-    v.text = part;
+    v.MutableText() = part;
     return v;
   }
   Kind sub = k == Kind::D || k == Kind::T ? Kind::N : (k == Kind::Struct ? Kind::C : k);
   Value v(MakeElementary(sub, static_cast<int>(std::max<size_t>(len, 1))));
-  v.text = part.empty() ? v.text : part;
+  v.MutableText() = part.empty() ? v.Text() : part;
   return v;
 }
 
@@ -273,7 +273,7 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
   if (!r.hasOffset) {
     Move(v, *ref.p);
     // A whole table copied (t2[] = t1[]) takes as much again as its source.
-    NoteGrowth(ref.p->kind() == Kind::Table ? ref.p->Footprint() : ref.p->text.size());
+    NoteGrowth(ref.p->kind() == Kind::Table ? ref.p->Footprint() : ref.p->Text().size());
     return;
   }
   size_t off = 0, len = 0;
@@ -286,10 +286,10 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
   Move(v, part);
   if (k == Kind::Struct) {
     std::string text = CharView(*ref.p);
-    text.replace(off, len, part.text);
+    text.replace(off, len, part.Text());
     SetCharView(*ref.p, text);
   } else {
-    ref.p->text.replace(off, len, part.text);
+    ref.p->MutableText().replace(off, len, part.Text());
   }
 }
 
@@ -311,13 +311,13 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
     off = 0;
     len = k == Kind::String || k == Kind::XString ? text.size()
           : charStruct                          ? static_cast<size_t>(CharViewLength(t.Ty()))
-                                                : t.text.size();
+                                                : t.Text().size();
   }
   if (truncated) *truncated = text.size() > len;
   if (!r.hasOffset && !charStruct && k != Kind::String && k != Kind::XString) {
     // The whole field: its characters in place, padded.
-    t.text.assign(text, 0, std::min(len, text.size()));
-    t.text.resize(len, k == Kind::X ? '\0' : ' ');
+    t.MutableText().assign(text, 0, std::min(len, text.size()));
+    t.MutableText().resize(len, k == Kind::X ? '\0' : ' ');
     return;
   }
   std::string part = text.substr(0, len);
@@ -327,10 +327,10 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
     whole.replace(off, len, part);
     SetCharView(t, whole);
   } else if (!r.hasOffset && (k == Kind::String || k == Kind::XString)) {
-    t.text = part;
-    NoteGrowth(t.text.size());
+    t.MutableText() = part;
+    NoteGrowth(t.Text().size());
   } else {
-    t.text.replace(off, len, part);
+    t.MutableText().replace(off, len, part);
   }
 }
 
@@ -358,10 +358,10 @@ bool Interpreter::StoreInteger(Value& t, long long v) {
         digits[n++] = static_cast<char>('0' + m % 10);
         m /= 10;
       } while (m);
-      size_t len = t.text.size();
+      size_t len = t.Text().size();
       for (size_t i = 0; i < len; ++i) {
         size_t fromRight = len - 1 - i;
-        t.text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
+        t.MutableText()[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
       }
       return true;
     }
@@ -508,8 +508,8 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
         Value* target = s.type.hasOffset ? nullptr : ResolvePtr(s.type);
         if (target && target->kind() == Kind::C) {
           // One letter into a text field: left-justified.
-          target->text.assign(target->text.size(), ' ');
-          target->text[0] = type;
+          target->MutableText().assign(target->Text().size(), ' ');
+          target->MutableText()[0] = type;
         } else {
           Write(s.type, TextLiteral(std::string(1, type)));
         }
@@ -534,7 +534,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     }
     case StmtKind::Condense: {
       const auto& s = static_cast<const CondenseStmt&>(st);
-      std::string text = Read(s.target).text, out;
+      std::string text = Read(s.target).Text(), out;
       bool blank = false;
       for (char c : text) {
         if (c == ' ') {
@@ -550,7 +550,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     }
     case StmtKind::Translate: {
       const auto& s = static_cast<const TranslateStmt&>(st);
-      std::string text = Read(s.target).text;
+      std::string text = Read(s.target).Text();
       for (char& c : text) {
         c = s.toUpper ? Latin1Upper(c) : Latin1Lower(c);
       }
@@ -671,7 +671,7 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       const Value& v = Operand(*e, tmp);
       auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
-      NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->text.size());
+      NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->Text().size());
       p.value = Ref{copy, copy.get()};
     }
     if (fv.genericKind && *fv.genericKind != p.value.p->kind()) {
@@ -699,26 +699,28 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
     if (field.kind() == Kind::C || field.kind() == Kind::N || field.kind() == Kind::D || field.kind() == Kind::T) {
       std::string mask = EvalText(*s.deleting);
       if (mask.empty()) mask = " ";
-      std::string& text = field.text;
-      size_t n = text.size(), k = 0;
+      // Only the content is looked at and moved: what lies behind it is
+      // blank already, and stays so.
+      const size_t end = field.TrimmedSize();
+      std::string& text = field.MutableText();
+      size_t k = 0;
       if (mask.size() == 1) {
-        k = LeadingRun(text, mask[0]);
+        k = LeadingRun(std::string_view(text).substr(0, end), mask[0]);
       } else {
-        while (k < n && mask.find(text[k]) != std::string::npos) ++k;
+        while (k < end && mask.find(text[k]) != std::string::npos) ++k;
       }
+      size_t kept = end - k;
       if (k > 0) {
-        // Only the content moves: what lies behind it is blank already.
-        size_t end = TrimmedLength(text);
-        size_t kept = end > k ? end - k : 0;
         if (kept) std::memmove(&text[0], &text[k], kept);
-        std::memset(&text[kept], ' ', std::max(end, k) - kept);
+        std::memset(&text[kept], ' ', end - kept);
       }
+      field.NoteBlankFrom(kept);
       return;
     }
   }
   Value cur = Read(s.target);
   bool fixed = cur.kind() != Kind::String;
-  std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.text;
+  std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.Text();
   size_t n = text.size();
   char fill = cur.kind() == Kind::X ? '\0' : ' ';
   if (s.deleting) {
@@ -763,7 +765,7 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
   if (cur.kind() == Kind::X) {
     Ref r = Resolve(s.target);
     if (!s.target.hasOffset) {
-      r.p->text = text;
+      r.p->MutableText() = text;
       return;
     }
   }
@@ -787,23 +789,26 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
   TempValue tmp[kMaxParts];
   std::string_view views[kMaxParts];
-  const size_t start = TrimmedLength(target.text);
+  const size_t start = target.TrimmedSize();
   size_t total = start;
   for (size_t i = 1; i < s.parts.size(); ++i) {
     const Value& v = Operand(*s.parts[i], tmp[i]);
     Kind k = v.kind();
     if (&v == &target || !IsCharLike(k)) return false;
-    views[i] = std::string_view(v.text).substr(0, k == Kind::String ? v.text.size() : TrimmedLength(v.text));
+    views[i] = std::string_view(v.Text()).substr(0, k == Kind::String ? v.Text().size() : v.TrimmedSize());
     total += views[i].size();
   }
   if (total > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
-  size_t len = target.text.size();
+  std::string& text = target.MutableText();
+  size_t len = text.size();
   size_t at = start;
   for (size_t i = 1; i < s.parts.size() && at < len; ++i) {
     size_t n = std::min(views[i].size(), len - at);
-    if (n) std::memcpy(&target.text[at], views[i].data(), n);
+    if (n) std::memcpy(&text[at], views[i].data(), n);
     at += n;
   }
+  // What lies behind the new content was behind the old one: blank.
+  target.NoteBlankFrom(at);
   SetSy("SUBRC", total > len ? 4 : 0);
   return true;
 }
@@ -820,7 +825,7 @@ void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
       std::string t = CharView(v);
       out.append(t, 0, trim ? TrimmedLength(t) : t.size());
     } else if (IsCharLike(k)) {
-      out.append(v.text, 0, trim && k != Kind::String ? TrimmedLength(v.text) : v.text.size());
+      out.append(v.Text(), 0, trim && k != Kind::String ? v.TrimmedSize() : v.Text().size());
     } else {
       ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
     }
@@ -851,7 +856,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   const Value& comp = Operand(*s.componentExpr, tmp);
   long long index = -1;
   if (comp.kind() == Kind::C || comp.kind() == Kind::String) {
-    std::string name = RightTrimmed(comp.text);
+    std::string name = RightTrimmed(comp.Text());
     size_t b = name.find_first_not_of(' ');
     name = b == std::string::npos ? std::string() : name.substr(b);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

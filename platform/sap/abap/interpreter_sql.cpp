@@ -66,7 +66,7 @@ void AllColumnsInto::Fill(const std::vector<DictField>& cols, const std::vector<
   for (size_t i = 0; i < n; ++i) {
     Value column(columnTypes_[i]);
     FromSqlValue(row[i], column);
-    text += column.text;
+    text += column.Text();
   }
   std::string rest = CharView(target);
   SetCharView(target, text + (rest.size() > text.size() ? rest.substr(text.size()) : std::string()));
@@ -115,12 +115,12 @@ void AllColumnsInto::Plan(const std::vector<DictField>& cols, Value& target) {
 
 SqlValue ToSqlValue(const Value& v) {
   switch (v.kind()) {
-    case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.text));
-    case Kind::String: return SqlValue::OfText(v.text);
+    case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.Text()));
+    case Kind::String: return SqlValue::OfText(v.Text());
     case Kind::I: case Kind::Int1: case Kind::Int2: return SqlValue::OfInteger(v.integer);
     case Kind::P: return SqlValue::OfDecimal(v.packed.ToString());
     case Kind::F: return SqlValue::OfReal(v.real);
-    case Kind::X: case Kind::XString: return SqlValue::OfRaw(Hex(v.text));
+    case Kind::X: case Kind::XString: return SqlValue::OfRaw(Hex(v.Text()));
     case Kind::Struct:
       if (IsFlatCharLike(v.Ty())) return SqlValue::OfText(RightTrimmed(CharView(v)));
       break;
@@ -135,9 +135,7 @@ void FromSqlValue(const SqlValue& s, Value& target) {
     case SqlValue::Kind::Text:
       if (target.kind() == Kind::C) {
         // A string moved to a text field: left-justified, cut or padded.
-        size_t len = target.text.size();
-        target.text.assign(s.text, 0, std::min(len, s.text.size()));
-        target.text.resize(len, ' ');
+        target.PutLeftJustified(s.text);
         return;
       }
       Move(StringValue(s.text), target);

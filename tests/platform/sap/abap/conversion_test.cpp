@@ -31,9 +31,9 @@ std::string Show(const Value& v) {
     case Kind::X: {
       Value c(MakeElementary(Kind::C, 2 * v.type->length));
       abap::Move(v, c);
-      return c.text;
+      return c.Text();
     }
-    default: return v.text;
+    default: return v.Text();
   }
 }
 
@@ -130,11 +130,11 @@ TEST(Conversion, StructuresMoveAsText) {
   st->components.push_back({"B", MakeElementary(Kind::N, 3), "", false, nullptr});
   Value s(st);
   abap::Move(abap::TextLiteral("XY123"), s);
-  EXPECT_EQ(s.fields[0].text, "XY");
-  EXPECT_EQ(s.fields[1].text, "123");
+  EXPECT_EQ(s.fields[0].Text(), "XY");
+  EXPECT_EQ(s.fields[1].Text(), "123");
   Value c(MakeElementary(Kind::C, 8));
   abap::Move(s, c);
-  EXPECT_EQ(c.text, "XY123   ");
+  EXPECT_EQ(c.Text(), "XY123   ");
 }
 
 }  // namespace
