@@ -169,10 +169,9 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
     ThrowRuntime("STACK_OVERFLOW", "PERFORM nested deeper than " + std::to_string(limits_.maxCallDepth) + " calls");
   }
   ReserveData(form.frameVars);
-  std::vector<Slot> frame(form.frameVars.size());
   size_t np = params.size();
+  std::vector<Slot> frame = TakeFrame(form, np);
   for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
-  for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
   std::vector<Slot>* saved = frame_;
   size_t savedSize = frameSize_;
   frame_ = &frame;
@@ -191,6 +190,53 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
     }
   } restore{this, saved, savedSize};
   ExecBlock(form.body);
+  KeepFrame(form, np, std::move(frame));
+}
+
+std::vector<Slot> Interpreter::TakeFrame(const Form& form, size_t params) {
+  std::vector<Slot> frame;
+  auto spare = spareFrames_.find(&form);
+  if (spare != spareFrames_.end() && !spare->second.empty()) {
+    frame = std::move(spare->second.back());
+    spare->second.pop_back();
+  } else {
+    frame.resize(form.frameVars.size());
+  }
+  for (size_t i = params; i < frame.size(); ++i) {
+    if (!frame[i].value.p) frame[i] = MakeSlot(*form.frameVars[i]);
+  }
+  return frame;
+}
+
+void Interpreter::KeepFrame(const Form& form, size_t params, std::vector<Slot> frame) {
+  // A form called once per record would otherwise make all its locals
+  // anew each time. A local is kept, back at its start value, only when
+  // nothing outside the frame still refers to it; the others are made anew
+  // on the next call.
+  constexpr size_t kSparePerForm = 4;
+  std::vector<std::vector<Slot>>& spare = spareFrames_[&form];
+  if (spare.size() >= kSparePerForm || frame.size() != form.frameVars.size()) return;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    const Var& v = *form.frameVars[i];
+    if (i < params || v.fieldSymbol || !v.type) frame[i] = Slot{};
+  }
+  auto alone = [](const Ref& r, const TypePtr& type) {
+    return r.p && r.owner.get() == r.p && r.owner.use_count() == 1 && r.p->type == type;
+  };
+  for (size_t i = params; i < frame.size(); ++i) {
+    const Var& v = *form.frameVars[i];
+    Slot& s = frame[i];
+    if (!s.value.p) continue;
+    bool header = v.hasHeader && v.type->kind == Kind::Table && v.type->line;
+    if (!alone(s.value, v.type) || header != (s.header.p != nullptr) || (header && !alone(s.header, v.type->line))) {
+      s = Slot{};
+      continue;
+    }
+    if (v.start) *s.value.p = *v.start;
+    else s.value.p->Restart();
+    if (header) s.header.p->Restart();
+  }
+  spare.push_back(std::move(frame));
 }
 
 void Interpreter::SwitchStatics(const Form* owner) {

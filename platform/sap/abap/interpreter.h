@@ -62,6 +62,10 @@ class Interpreter {
   Flow ExecStmt(const Stmt& s);
   void Step();
   void Call(const Form& form, std::vector<Slot> params);
+  // The slots of a call of form, the locals at their start values; and
+  // back for the next call when the form ends.
+  std::vector<Slot> TakeFrame(const Form& form, size_t params);
+  void KeepFrame(const Form& form, size_t params, std::vector<Slot> frame);
 
   // data access (interpreter.cpp)
   // Every operand goes through these: they are inline, their failures are
@@ -176,6 +180,7 @@ class Interpreter {
   std::vector<Slot>* frame_ = nullptr;
   size_t frameSize_ = 0;  // frame_->size()
   std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
+  std::map<const Form*, std::vector<std::vector<Slot>>> spareFrames_;
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;

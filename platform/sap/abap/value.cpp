@@ -11,11 +11,22 @@ namespace {
 
 void Initialize(Value& v, bool startValues) {
   const Type& t = *v.type;
-  std::string& text = v.MutableText();
-  text.clear();
   v.integer = 0;
   v.real = 0.0;
-  v.packed = Decimal().Rounded(t.kind == Kind::P ? t.decimals : 0);
+  if (t.kind == Kind::P) {
+    v.packed = Decimal().Rounded(t.decimals);
+  } else if (!v.packed.IsZero() || v.packed.Negative() || v.packed.Scale() != 0) {
+    v.packed = Decimal().Rounded(0);
+  }
+  if (t.kind == Kind::C && v.Text().size() == static_cast<size_t>(t.length)) {
+    // Blank again: only what the content covered.
+    size_t used = v.BlankFrom();
+    if (used) std::memset(&v.MutableText()[0], ' ', used);
+    v.NoteBlankFrom(0);
+    return;
+  }
+  std::string& text = v.MutableText();
+  text.clear();
   switch (t.kind) {
     case Kind::C:
       text.assign(static_cast<size_t>(t.length), ' ');
@@ -74,6 +85,8 @@ Value& Value::operator=(const Value& o) {
 }
 
 void Value::Clear() { Initialize(*this, false); }
+
+void Value::Restart() { Initialize(*this, true); }
 
 size_t Value::TrimmedSize() const {
   size_t from = BlankFrom();

@@ -36,6 +36,8 @@ struct Value {
   Kind kind() const { return type->kind; }
   // CLEAR: the type's initial value (anonymous components become blank).
   void Clear();
+  // Back to the start value a new data object of its type has.
+  void Restart();
   // Approximate bytes held, for the run's memory budget.
   size_t Footprint() const;
 
