@@ -431,6 +431,12 @@ size_t LeadingRun(std::string_view s, char c) {
   const std::uint64_t broadcast = 0x0101010101010101ULL * static_cast<unsigned char>(c);
   const char* p = s.data();
   size_t n = s.size(), k = 0;
+  while (k + 32 <= n) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + k, 32);
+    if (((w[0] ^ broadcast) | (w[1] ^ broadcast) | (w[2] ^ broadcast) | (w[3] ^ broadcast)) != 0) break;
+    k += 32;
+  }
   while (k + 8 <= n) {
     std::uint64_t word;
     std::memcpy(&word, p + k, 8);

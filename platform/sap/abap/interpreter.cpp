@@ -38,6 +38,7 @@ Interpreter::Interpreter(const Program& program, const Session& session, SystemS
     for (const Var* v : form->staticVars) st.push_back(MakeSlot(*v));
   }
   sy_ = globals_[static_cast<size_t>(program.sy->slot)].value.p;
+  if (int i = SyIndexOf(*sy_, "SUBRC"); i >= 0) subrc_ = static_cast<size_t>(i);
   auto setText = [&](const char* f, const std::string& t) {
     int i = SyIndexOf(*sy_, f);
     if (i >= 0) SetCharView(sy_->fields[static_cast<size_t>(i)], t);
@@ -90,11 +91,9 @@ long long Interpreter::GetSyIndex() {
   return sy_->fields[static_cast<size_t>(i)].integer;
 }
 
-void Interpreter::Step() {
-  if (++steps_ > limits_.maxStatements) {
-    ThrowRuntime("TIME_OUT", "the program ran more than " + std::to_string(limits_.maxStatements) +
-                                 " statements and was stopped");
-  }
+void Interpreter::FailTimeOut() {
+  ThrowRuntime("TIME_OUT", "the program ran more than " + std::to_string(limits_.maxStatements) +
+                               " statements and was stopped");
 }
 
 void Interpreter::CheckTableSize(const Value& table) {
@@ -674,7 +673,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     }
   }
   sy_->fields[static_cast<size_t>(tabix)].integer = saved;
-  SetSy("SUBRC", any ? 0 : 4);
+  SetSubrc(any ? 0 : 4);
   return Flow::Normal;
 }
 
@@ -790,12 +789,12 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
     std::string needle = EvalText(*s.upTo);
     size_t at = text.find(needle);
     if (at == std::string::npos) {
-      SetSy("SUBRC", 4);
+      SetSubrc(4);
       return;
     }
     places = s.right ? static_cast<long long>(n - (at + needle.size())) : static_cast<long long>(at);
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
   if (places <= 0) return;
   size_t k = static_cast<size_t>(std::min<long long>(places, static_cast<long long>(n)));
   if (s.circular) {
@@ -855,7 +854,7 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   }
   // What lies behind the new content was behind the old one: blank.
   target.NoteBlankFrom(at);
-  SetSy("SUBRC", total > len ? 4 : 0);
+  SetSubrc(total > len ? 4 : 0);
   return true;
 }
 
@@ -886,7 +885,7 @@ void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
   }
   bool truncated = false;
   WriteText(s.target, out, &truncated);
-  SetSy("SUBRC", truncated ? 4 : 0);
+  SetSubrc(truncated ? 4 : 0);
 }
 
 void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
@@ -894,7 +893,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   if (!s.component) {
     if (s.source.hasOffset) ThrowRuntime("ASSIGN_OFFSET_NOT_SUPPORTED", "ASSIGN with offset/length is not supported");
     fs.value = Resolve(s.source);
-    SetSy("SUBRC", 0);
+    SetSubrc(0);
     return;
   }
   Ref st = Resolve(s.source);
@@ -918,15 +917,15 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   // Component 0 is the structure itself.
   if (st.p->kind() == Kind::Struct && index == 0) {
     fs.value = st;
-    SetSy("SUBRC", 0);
+    SetSubrc(0);
     return;
   }
   if (st.p->kind() != Kind::Struct || index < 1 || static_cast<size_t>(index) > st.p->fields.size()) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   fs.value = Ref{st.owner, &st.p->fields[static_cast<size_t>(index - 1)]};
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial,
@@ -961,13 +960,13 @@ void Interpreter::ExecInsert(const InsertStmt& s) {
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
   if (idx > static_cast<long long>(table->rows.size()) + 1) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   table->rows.Insert(static_cast<size_t>(idx - 1), *row);
   CheckTableSize(*table);
   SetSy("TABIX", idx);
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 }  // namespace abap

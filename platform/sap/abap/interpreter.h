@@ -60,7 +60,10 @@ class Interpreter {
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& s);
   Flow ExecStmt(const Stmt& s);
-  void Step();
+  void Step() {
+    if (++steps_ > limits_.maxStatements) FailTimeOut();
+  }
+  [[noreturn]] void FailTimeOut();
   void Call(const Form& form, std::vector<Slot> params);
   // The slots of a call of form, the locals at their start values; and
   // back for the next call when the form ends.
@@ -125,6 +128,10 @@ class Interpreter {
   void CheckMemory(long long extra);
   int SyField(const char* field);
   void SetSy(const char* field, long long v);
+  // sy-subrc, set by most statements: its component found once.
+  void SetSubrc(long long v) {
+    if (subrc_ < sy_->fields.size()) sy_->fields[subrc_].integer = v;
+  }
   long long GetSyIndex();
 
   // expressions and conditions (interpreter_expr.cpp)
@@ -184,6 +191,7 @@ class Interpreter {
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
+  size_t subrc_ = static_cast<size_t>(-1);
   std::vector<std::pair<const char*, int>> syFields_;
   long long steps_ = 0;
   int depth_ = 0;      // PERFORM nesting

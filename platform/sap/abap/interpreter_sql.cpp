@@ -231,7 +231,7 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     }
     if (!s.targets.empty()) Write(s.targets[0], IntegerValue(count));
     SetSy("DBCNT", count);
-    SetSy("SUBRC", count > 0 ? 0 : 4);
+    SetSubrc(count > 0 ? 0 : 4);
     return Flow::Normal;
   }
   if (s.into == SelectStmt::Into::Table || s.into == SelectStmt::Into::AppendingTable) {
@@ -254,14 +254,14 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     }
     table->rows = std::move(rows);
     SetSy("DBCNT", n);
-    SetSy("SUBRC", n > 0 ? 0 : 4);
+    SetSubrc(n > 0 ? 0 : 4);
     return Flow::Normal;
   }
   if (!s.loop) {
     bool found = cursor->Next(row);
     if (found) fill(row);
     SetSy("DBCNT", found ? 1 : 0);
-    SetSy("SUBRC", found ? 0 : 4);
+    SetSubrc(found ? 0 : 4);
     return Flow::Normal;
   }
   long long n = 0;
@@ -274,7 +274,7 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     if (f == Flow::Exit) break;
   }
   SetSy("DBCNT", n);
-  SetSy("SUBRC", n > 0 ? 0 : 4);
+  SetSubrc(n > 0 ? 0 : 4);
   return Flow::Normal;
 }
 
@@ -319,13 +319,13 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   if (!exc.empty()) {
     for (const auto& [name, value] : s.exceptions) {
       if (name == exc) {
-        SetSy("SUBRC", value);
+        SetSubrc(value);
         return;
       }
     }
     for (const auto& [name, value] : s.exceptions) {
       if (name == "OTHERS") {
-        SetSy("SUBRC", value);
+        SetSubrc(value);
         return;
       }
     }
@@ -360,7 +360,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
       CheckTableSize(*t);
     }
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
@@ -371,7 +371,7 @@ void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
     if (!value) continue;
     fields.emplace_back(UpperCase(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
   }
-  SetSy("SUBRC", sys.AuthorityCheck(session_, UpperCase(object), fields));
+  SetSubrc(sys.AuthorityCheck(session_, UpperCase(object), fields));
 }
 
 void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
@@ -390,7 +390,7 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   std::optional<SystemServices::FieldText> ft = sys.ReadField(table, field, language);
   dfies.Clear();
   if (!ft) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   auto set = [&](const char* name, const Value& v) {
@@ -408,7 +408,7 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   set("ROLLNAME", StringValue(ft->field.rollname));
   set("KEYFLAG", StringValue(ft->field.keyflag ? "X" : ""));
   set("LANGU", StringValue(language));
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 void Interpreter::ExecImport(const ImportStmt& s) {
@@ -417,7 +417,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
   // No cluster under the key: 4, and nothing changes. A cluster without a
   // piece leaves that piece's target as it is.
   if (!sys.ClusterExists(session_, s.dbtab, s.area, key)) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   for (const auto& [piece, ref] : s.pieces) {
@@ -444,7 +444,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
       if (!p->rows.empty()) RowInto(p->fields, p->rows.front(), *t.p, true);
     }
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 }  // namespace abap
