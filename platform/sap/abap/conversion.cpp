@@ -288,6 +288,15 @@ void MoveElementary(const Value& s, Value& d) {
   size_t len = static_cast<size_t>(t.length);
   switch (t.kind) {
     case Kind::C:
+      if (d.Text().size() == len && s.kind() == Kind::P) {
+        // A number in business notation that fits: right-justified, with
+        // only the target's old content blanked first.
+        std::string digits = s.packed.Abs().ToString() + (s.packed.Negative() ? "-" : " ");
+        if (digits.size() <= len) {
+          d.PutRightJustified(digits);
+          return;
+        }
+      }
       if (d.Text().size() == len) {
         d.PutLeftJustified(ForText(s, len, false));
       } else {

@@ -211,6 +211,7 @@ char DescribeType(const Type& t) {
 }
 
 bool SameShape(const Type& a, const Type& b) {
+  if (&a == &b) return true;
   if (a.kind != b.kind) return false;
   if (a.kind == Kind::Struct) {
     if (a.components.size() != b.components.size()) return false;

@@ -103,6 +103,16 @@ void Value::PutLeftJustified(std::string_view content) {
   blankFrom_ = n;
 }
 
+void Value::PutRightJustified(std::string_view content) {
+  size_t len = text_.size();
+  size_t n = std::min(content.size(), len);
+  size_t at = len - n;
+  size_t old = std::min(BlankFrom(), at);
+  if (old) std::memset(&text_[0], ' ', old);
+  if (n) std::memmove(&text_[at], content.data(), n);
+  blankFrom_ = len;
+}
+
 size_t Value::Footprint() const {
   size_t n = sizeof(Value) + text_.size();
   for (const Value& f : fields) n += f.Footprint();

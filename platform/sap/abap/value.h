@@ -58,6 +58,8 @@ struct Value {
   // A fixed-length text (C) takes content, left-justified, cut or padded
   // with blanks; only what its old content covered is blanked.
   void PutLeftJustified(std::string_view content);
+  // The same, right-justified; content is no longer than the text.
+  void PutRightJustified(std::string_view content);
   // The text's characters from this one on are blanks (the text's size
   // when that is not known).
   size_t BlankFrom() const { return blankFrom_ < text_.size() ? blankFrom_ : text_.size(); }

@@ -42,6 +42,8 @@ class Statement {
   int ColumnCount() const;
   bool IsNull(int column) const;
   std::string Text(int column) const;
+  // The column's text as SQLite holds it, valid until the next step.
+  std::string_view TextView(int column) const;
   long long Int(int column) const;
   double Real(int column) const;
   std::string Blob(int column) const;
