@@ -896,7 +896,16 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     SetSubrc(0);
     return;
   }
-  Ref st = Resolve(s.source);
+  // The source's slot stays where it is while the component is worked out:
+  // its share of the storage is taken only by the field symbol, and only
+  // when the field symbol does not hold one already (a DO loop over the
+  // components of one structure).
+  const Ref& base = BaseOf(s.source);
+  const Ref st{nullptr, ResolvePtr(s.source)};
+  auto point = [&](Value* p) {
+    if (fs.value.owner != base.owner) fs.value.owner = base.owner;
+    fs.value.p = p;
+  };
   TempValue tmp;
   const Value& comp = Operand(*s.componentExpr, tmp);
   long long index = -1;
@@ -916,7 +925,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   }
   // Component 0 is the structure itself.
   if (st.p->kind() == Kind::Struct && index == 0) {
-    fs.value = st;
+    point(st.p);
     SetSubrc(0);
     return;
   }
@@ -924,7 +933,7 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
     SetSubrc(4);
     return;
   }
-  fs.value = Ref{st.owner, &st.p->fields[static_cast<size_t>(index - 1)]};
+  point(&st.p->fields[static_cast<size_t>(index - 1)]);
   SetSubrc(0);
 }
 
