@@ -81,7 +81,8 @@ class Database {
  public:
   enum class Mode { ReadOnly, ReadWrite, Create };
   // Opens the file; throws DbError when it cannot be opened. ReadOnly and
-  // ReadWrite never create a missing file.
+  // ReadWrite never create a missing file. A Database is used by one thread
+  // at a time.
   Database(const std::string& path, Mode mode);
   ~Database();
   Database(const Database&) = delete;
