@@ -469,7 +469,8 @@ bool HasTable(const Type& t) {
 }
 
 // A move between two fields of one elementary type, which keeps the value
-// as it is. P is left to the full rules: they check the digits.
+// as it is. A P value with more digits than its type holds is left to the
+// full rules, which report the overflow.
 bool MoveSameElementary(const Value& src, Value& dst) {
   const Type& s = src.Ty();
   const Type& d = dst.Ty();
@@ -495,6 +496,13 @@ bool MoveSameElementary(const Value& src, Value& dst) {
     case Kind::D: case Kind::T: case Kind::String: case Kind::XString: dst.MutableText() = src.Text(); return true;
     case Kind::I: case Kind::Int1: case Kind::Int2: dst.integer = src.integer; return true;
     case Kind::F: dst.real = src.real; return true;
+    case Kind::P:
+      if (s.length != d.length || s.decimals != d.decimals || src.packed.Scale() != d.decimals) return false;
+      if (!src.packed.IsZero() && static_cast<int>(src.packed.DigitsAtScale().size()) > 2 * d.length - 1) {
+        return false;
+      }
+      dst.packed = src.packed;
+      return true;
     default: return false;
   }
 }

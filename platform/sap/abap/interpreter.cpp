@@ -680,6 +680,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
 void Interpreter::ExecPerform(const PerformStmt& s) {
   const Form& f = *s.target;
   std::vector<Slot> params;
+  params.reserve(s.tables.size() + s.usings.size() + s.changings.size());
   for (size_t i = 0; i < s.tables.size(); ++i) {
     const DataRef& a = s.tables[i];
     Value* table = ResolveTable(a);

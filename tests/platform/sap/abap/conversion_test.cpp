@@ -72,6 +72,8 @@ TEST(Conversion, FollowsAbapRules) {
       {"P to P rounds to the target decimals", Kind::P, 8, 4, "1.2345", Kind::P, 8, 2, "1.23"},
       {"P to P rounds up", Kind::P, 8, 3, "1.235", Kind::P, 8, 2, "1.24"},
       {"P overflow", Kind::P, 8, 0, "1000", Kind::P, 2, 0, nullptr, "CONVT_OVERFLOW"},
+      {"P to P of the same type", Kind::P, 8, 2, "-1234.5", Kind::P, 8, 2, "-1234.50"},
+      {"zero P to P of the same type", Kind::P, 3, 1, "0", Kind::P, 3, 1, "0.0"},
       // C and N to numbers
       {"C to I", Kind::C, 10, 0, " 17 ", Kind::I, 0, 0, "17"},
       {"C with trailing minus to I", Kind::C, 10, 0, "17-", Kind::I, 0, 0, "-17"},
