@@ -403,10 +403,11 @@ bool Interpreter::StoreInteger(Value& t, long long v) {
         digits[n++] = static_cast<char>('0' + m % 10);
         m /= 10;
       } while (m);
-      size_t len = t.Text().size();
+      std::string& text = t.MutableText();
+      size_t len = text.size();
       for (size_t i = 0; i < len; ++i) {
         size_t fromRight = len - 1 - i;
-        t.MutableText()[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
+        text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
       }
       return true;
     }
