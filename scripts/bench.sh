@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
-# Builds the optimised native tree and runs the benchmarks.
+# Builds the optimised native tree, runs the benchmarks, and prints a summary
+# of the ratios measured in this run: the output reader against its floor,
+# row delivery against the reader, memo store and program generation, whole
+# reports through the exports on the stand-in system, and the stand-in's
+# query programs against a baseline build.
+#
+# R3_BENCH_ROWS sets the row counts of the whole reports (comma-separated,
+# default 10000,100000,1000000; the million rows take some 15 seconds).
 #
 # The query programs (bench/query_program_bench.cpp) also run on a baseline
 # build of the ABAP runtime, made from R3_BENCH_BASELINE (a commit, default
@@ -20,9 +27,10 @@ mkdir -p "$systems"
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-for bench in build/bench/bench/output_reader_bench build/bench/bench/abap_output_bench; do
-  echo "== $(basename "$bench")"
-  "$bench" --benchmark_min_time=0.5
+log=$(mktemp)
+for bench in output_reader_bench record_reading_bench abap_output_bench read_path_bench end_to_end_bench; do
+  echo "== $bench"
+  build/bench/bench/$bench --benchmark_min_time=0.5 --benchmark_color=false | tee -a "$log"
 done
 
 echo "== query programs (new build)"
@@ -30,7 +38,7 @@ new=$(mktemp)
 old=$(mktemp)
 scratch=""
 cleanup() {
-  rm -f "$new" "$old"
+  rm -f "$new" "$old" "$log"
   if [[ -n "$scratch" ]]; then
     git -C "$root" worktree remove --force "$scratch/tree" >/dev/null 2>&1 || true
     rm -rf "$scratch"
@@ -52,7 +60,7 @@ if [[ "$baseline" != none ]]; then
   # shellcheck disable=SC2086
   "$scratch/build/bench/query_program_bench" "$systems" $scales | tee "$old"
 
-  echo "== ratios (new / baseline)"
+  echo "== query programs summary (new / baseline)" | tee -a "$log"
   awk 'NR == FNR { old[$1] = $2; next }
        { new[$1] = $2 }
        END {
@@ -67,5 +75,12 @@ if [[ "$baseline" != none ]]; then
          printf "internal table: %.1f bytes per line (%.2f times its data) against %.1f (%.2f times)\n",
                 new["table_bytes_per_line"], new["table_bytes_per_data_byte"],
                 old["table_bytes_per_line"], old["table_bytes_per_data_byte"]
-       }' "$old" "$new"
+       }' "$old" "$new" | tee -a "$log"
+  echo >> "$log"
 fi
+
+echo
+echo "=================== summary ==================="
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) threads," \
+  "$(free -g | awk '/^Mem:/ {print $2}') GiB; $(uname -sr)"
+sed -n '/^== .* summary/,/^$/p' "$log"

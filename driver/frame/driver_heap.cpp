@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>  // _msize, malloc_usable_size
 
 namespace r3 {
 namespace {
@@ -14,6 +15,29 @@ std::atomic<long> failCountdown{0};
 std::atomic<bool> failPersistent{false};
 std::atomic<bool> faultFired{false};
 std::atomic<heap_testing::ReleaseWatcher> releaseWatcher{nullptr};
+std::atomic<long> allocations{0};
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+// The bytes the C library reserved for a block, so that a release can take
+// off exactly what its allocation added.
+std::size_t BlockBytes(void* block) noexcept {
+#if defined(_WIN32)
+  return _msize(block);
+#else
+  return malloc_usable_size(block);
+#endif
+}
+
+void CountAllocation(void* block) noexcept {
+  ++liveBlocks;
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t bytes = BlockBytes(block);
+  const std::size_t live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::size_t peak = peakBytes.load(std::memory_order_relaxed);
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
 
 // True when this allocation is the one a test asked to fail.
 bool ShouldFail() noexcept {
@@ -33,7 +57,7 @@ bool ShouldFail() noexcept {
 void* HeapAllocate(std::size_t size) noexcept {
   if (ShouldFail()) return nullptr;
   void* block = std::malloc(size == 0 ? 1 : size);
-  if (block != nullptr) ++liveBlocks;
+  if (block != nullptr) CountAllocation(block);
   return block;
 }
 
@@ -47,6 +71,7 @@ void HeapRelease(void* block) noexcept {
   if (block == nullptr) return;
   if (heap_testing::ReleaseWatcher watcher = releaseWatcher.load()) watcher(block);
   --liveBlocks;
+  liveBytes.fetch_sub(BlockBytes(block), std::memory_order_relaxed);
   std::free(block);
 }
 
@@ -85,6 +110,14 @@ void FailAllocation(long n, bool persistent) noexcept {
 bool FaultFired() noexcept { return faultFired; }
 
 long LiveBlocks() noexcept { return liveBlocks; }
+
+long Allocations() noexcept { return allocations.load(std::memory_order_relaxed); }
+
+std::size_t LiveBytes() noexcept { return liveBytes.load(std::memory_order_relaxed); }
+
+std::size_t PeakBytes() noexcept { return peakBytes.load(std::memory_order_relaxed); }
+
+void ResetPeakBytes() noexcept { peakBytes.store(liveBytes.load(std::memory_order_relaxed)); }
 
 void WatchReleases(ReleaseWatcher watcher) noexcept { releaseWatcher = watcher; }
 

@@ -95,6 +95,13 @@ void FailAllocation(long n, bool persistent = false) noexcept;
 bool FaultFired() noexcept;
 // Number of blocks allocated and not yet released.
 long LiveBlocks() noexcept;
+// Number of allocations that succeeded since the process started.
+long Allocations() noexcept;
+// Bytes the live blocks take, as the C library reserved them; the most they
+// took since the process started or the last ResetPeakBytes.
+std::size_t LiveBytes() noexcept;
+std::size_t PeakBytes() noexcept;
+void ResetPeakBytes() noexcept;
 // Calls watcher with every block just before it is released (null: none),
 // so that tests can see what a released block still holds.
 using ReleaseWatcher = void (*)(const void* block);

@@ -6,5 +6,4 @@ list(APPEND R3_DRIVER_SOURCES
   frame/fixed_answers.cpp
   frame/presentation.cpp
   frame/presentation_exports.cpp
-  frame/pending_exports.cpp
 )

@@ -76,15 +76,19 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
   ExpectFieldListAccess(kDemo, {{"MAKT", true}});
 }
 
-// The cluster field-list program makes no S_TABU_DIS check: LIMITED opens a
-// cluster of ZKVRINDX (group ZK) until a listed security module refuses it.
-TEST(ClusterSecurity, OnlyTheSecurityModuleGuardsClusters) {
-  EXPECT_EQ(RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
-  SecurityModuleListed module;
-  std::string error;
-  ASSERT_TRUE(r3sim::DenyTable(DemoSystemPath(), "100", "LIMITED", "*", error)) << error;
+// A cluster is checked as its cluster database table ZKVRINDX (group ZK):
+// by S_TABU_DIS, which LIMITED lacks, or by a listed security module alone.
+TEST(ClusterSecurity, ClustersAreCheckedAsTheirDatabaseTable) {
   ProgramResult refused = RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS"));
-  EXPECT_TRUE(r3sim::AllowTable(DemoSystemPath(), "100", "LIMITED", "*", error)) << error;
+  EXPECT_EQ(refused.rc, RFC_EXCEPTION);
+  EXPECT_EQ(refused.exception, "KVR_SECURITY_ERROR");
+  EXPECT_EQ(RunProgram(kDemo, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
+  SecurityModuleListed module;
+  EXPECT_EQ(RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
+  std::string error;
+  ASSERT_TRUE(r3sim::DenyTable(DemoSystemPath(), "100", "LIMITED", "ZKVRINDX", error)) << error;
+  refused = RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS"));
+  EXPECT_TRUE(r3sim::AllowTable(DemoSystemPath(), "100", "LIMITED", "ZKVRINDX", error)) << error;
   EXPECT_EQ(refused.rc, RFC_EXCEPTION);
   EXPECT_EQ(refused.exception, "KVR_SECURITY_ERROR");
 }

@@ -42,6 +42,15 @@ RFC_EXPORT unsigned int RFC_CALLCONV RfcTestOpenLinks(void);
 /* Internal tables created and not yet deleted. */
 RFC_EXPORT unsigned int RFC_CALLCONV RfcTestLiveTables(void);
 
+/* Programs sent to Z_KVR_FETCH_DATA since the last reset, in this process
+ * (natively; the Windows library records none). */
+RFC_EXPORT unsigned int RFC_CALLCONV RfcTestProgramsSent(void);
+/* Copies source line `line` of sent program `program` (both from 0, the
+ * oldest program first) as the 72 characters the system received and a NUL
+ * into dest (73 bytes) and returns 1; returns 0 when there is no such line
+ * (only the 64 newest programs are kept). */
+RFC_EXPORT int RFC_CALLCONV RfcTestProgramLine(unsigned int program, unsigned int line, char* dest);
+
 #ifdef __cplusplus
 }
 #endif

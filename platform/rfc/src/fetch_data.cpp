@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "sent_programs.h"
 #include "trace.h"
 
 namespace rfcsim {
@@ -82,6 +83,7 @@ ModuleReply FetchData(const ModuleRequest& request, const abap::Session& session
   }
   ModuleReply reply = ReplyFor(outcome);
   TraceFetchCall(source, reply);
+  RecordSentProgram(source);
   return reply;
 }
 

@@ -5,10 +5,14 @@
 #include "internal_tables.h"
 #include "links.h"
 #include "rfc_testing.h"
+#include "sent_programs.h"
 
 extern "C" {
 
-void RFC_CALLCONV RfcTestReset(void) { rfcsim::ResetFaults(); }
+void RFC_CALLCONV RfcTestReset(void) {
+  rfcsim::ResetFaults();
+  rfcsim::ForgetSentPrograms();
+}
 
 void RFC_CALLCONV RfcTestLoseLinkAtCall(unsigned int n) { rfcsim::ArmLoseLink(n); }
 
@@ -36,6 +40,17 @@ unsigned int RFC_CALLCONV RfcTestOpenLinks(void) {
 
 unsigned int RFC_CALLCONV RfcTestLiveTables(void) {
   return static_cast<unsigned>(rfcsim::LiveTableCount());
+}
+
+unsigned int RFC_CALLCONV RfcTestProgramsSent(void) { return rfcsim::SentProgramCount(); }
+
+int RFC_CALLCONV RfcTestProgramLine(unsigned int program, unsigned int line, char* dest) {
+  std::string text;
+  if (dest == nullptr || !rfcsim::SentProgramLine(program, line, text)) return 0;
+  std::size_t length = text.size() < 72 ? text.size() : 72;
+  text.copy(dest, length);
+  dest[length] = '\0';
+  return 1;
 }
 
 }  // extern "C"

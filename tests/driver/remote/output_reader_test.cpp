@@ -22,6 +22,40 @@ struct ReaderCase {
 
 TEST(ProgramOutputReader, Cases) {
   const std::string longValue(1019, 'v');
+  // Long values that go on in the next lines: 1020 + 1024 + 6 characters;
+  // one that ends in blanks exactly at a line's end (its colon opens the
+  // next line); one that is longer than the whole output.
+  const std::string spanning = std::string(1020, 'a') + std::string(1024, 'b') + "cc  cc";
+  const std::string blankEnd = std::string(2033, 'x') + "      ";
+  const ReaderCase spanningCases[] = {
+      {"long value over three lines", {"2050:" + spanning.substr(0, 1019), spanning.substr(1019, 1024),
+                                       spanning.substr(2043) + ":1:Z:"},
+       4000, {spanning, "Z"}},
+      {"long value ending in blanks with the line", {"1:A:2039:" + blankEnd.substr(0, 1015),
+                                                     blankEnd.substr(1015), ":1:B:"},
+       4000, {"A", blankEnd, "B"}},
+      {"long value going on with blanks at a line's start",
+       {"1100:" + std::string(1019, 'a'), "   " + std::string(78, 'b') + ":1:C:"}, 4000,
+       {std::string(1019, 'a') + "   " + std::string(78, 'b'), "C"}},
+      {"long value ending with its first line", {"1:A:1015:" + std::string(1009, 'x'), ":1:B:"}, 4000,
+       {"A", std::string(1009, 'x') + "      ", "B"}},
+      {"long value cut to the maximum", {"2050:" + spanning.substr(0, 1019), spanning.substr(1019, 1024),
+                                         spanning.substr(2043) + ":"},
+       10, {spanning.substr(0, 10)}},
+      {"output ends inside a long value", {"3000:" + std::string(1019, 'q'), "qq"}, 4000,
+       {std::string(1019, 'q') + "qq" + std::string(1022, ' ')}},
+  };
+  for (const ReaderCase& c : spanningCases) {
+    ITAB_H table = r3test::MakeOutputTable(c.lines);
+    ProgramOutputReader reader(table, 1);
+    EXPECT_EQ(reader.CountValues(), static_cast<int>(c.values.size())) << c.name;
+    std::vector<std::string> read;
+    std::vector<char> buffer(static_cast<std::size_t>(c.maxLength) + 1);
+    while (read.size() <= c.values.size() && reader.ReadValue(buffer.data(), c.maxLength) == 1) {
+      read.emplace_back(buffer.data());
+    }
+    EXPECT_EQ(read, c.values) << c.name;
+  }
   const ReaderCase cases[] = {
       {"one blank line", {""}, 10, {}},
       {"no lines at all", {}, 10, {}},

@@ -15,39 +15,102 @@
 
 namespace {
 
-// The values of every line, read the simple way: each line trimmed of
+std::string Trimmed(const std::string& line, std::size_t* lead) {
+  std::size_t first = line.find_first_not_of(' ');
+  *lead = first == std::string::npos ? line.size() : first;
+  return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') + 1 - first);
+}
+
+std::string TrailingTrimmed(const std::string& line) {
+  std::size_t last = line.find_last_not_of(' ');
+  return last == std::string::npos ? "" : line.substr(0, last + 1);
+}
+
+// The values of the table, read the simple way: each line trimmed of
 // blanks, then item by item "<digits>:<that many characters>:". A value that
-// runs past the line ends with the line; text without a ":" is one value,
-// what follows its digits.
+// runs past the line ends with the line, unless it reaches the line's full
+// width with a length up to the longest spanning value: then it goes on
+// with whole untrimmed lines and its colon follows it, on the next line
+// when it ended with a line. Text without a ":" is one value, what follows
+// its digits.
 std::vector<std::string> ReferenceValues(ITAB_H table) {
-  std::vector<std::string> values;
-  unsigned width = ItLeng(table) < 1024 ? ItLeng(table) : 1024;
+  const std::size_t width = ItLeng(table) < 1024 ? ItLeng(table) : 1024;
+  std::vector<std::string> raw;
   for (unsigned number = 1;; ++number) {
-    const char* raw = static_cast<const char*>(ItGetLine(table, number));
-    if (raw == nullptr) break;
-    std::string line(raw, width);
-    std::size_t first = line.find_first_not_of(' ');
-    line = first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') + 1 - first);
-    std::size_t position = 0;
-    while (position < line.size()) {
-      std::size_t digitsEnd = position;
-      std::size_t declared = 0;
-      for (; digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9'; ++digitsEnd) {
-        declared = std::min(declared * 10 + static_cast<std::size_t>(line[digitsEnd] - '0'),
-                            line.size() + 1);
-      }
-      std::size_t colon = line.find(':', position);
-      if (colon == std::string::npos) {
-        values.push_back(line.substr(digitsEnd));
+    const char* line = static_cast<const char*>(ItGetLine(table, number));
+    if (line == nullptr) break;
+    raw.emplace_back(line, width);
+  }
+  std::vector<std::string> values;
+  std::size_t next = 0;  // the raw line after the current one
+  std::string line;
+  std::size_t lead = 0;
+  std::size_t position = 0;
+  for (;;) {
+    if (position >= line.size()) {
+      if (next >= raw.size()) break;
+      line = Trimmed(raw[next++], &lead);
+      position = 0;
+      continue;
+    }
+    std::size_t digitsEnd = position;
+    std::size_t declared = 0;
+    for (; digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9'; ++digitsEnd) {
+      declared = std::min<std::size_t>(declared * 10 + static_cast<std::size_t>(line[digitsEnd] - '0'), 70000);
+    }
+    std::size_t colon = line.find(':', position);
+    if (colon == std::string::npos) {
+      values.push_back(line.substr(digitsEnd));
+      position = line.size();
+      continue;
+    }
+    std::size_t valueStart = colon + 1;
+    std::size_t available = line.size() - valueStart;
+    std::size_t column = lead + valueStart;
+    if (declared < available) {
+      values.push_back(line.substr(valueStart, declared));
+      position = valueStart + declared + 1;
+      continue;
+    }
+    if (!(width > 0 && declared > available && declared <= r3::kLongestSpanningValue &&
+          column + declared >= width && column <= width)) {
+      values.push_back(line.substr(valueStart));
+      position = line.size();
+      continue;
+    }
+    std::string value = raw[next - 1].substr(column);
+    std::size_t remaining = declared - (width - column);
+    bool endsWithLine = true;
+    bool cut = false;
+    position = line.size();
+    while (remaining > 0) {
+      if (next >= raw.size()) {
+        cut = true;
         break;
       }
-      std::string rest = line.substr(colon + 1);
-      if (declared >= rest.size()) {
-        values.push_back(rest);
-        break;
-      }
-      values.push_back(rest.substr(0, declared));
-      position = colon + 1 + declared + 1;
+      const std::string& whole = raw[next++];
+      std::size_t n = std::min(remaining, width);
+      value += whole.substr(0, n);
+      remaining -= n;
+      endsWithLine = n == width;
+      line = TrailingTrimmed(whole);
+      lead = 0;
+      position = n;
+    }
+    values.push_back(value);
+    if (cut) {
+      position = line.size();
+      continue;
+    }
+    if (!endsWithLine) {
+      if (position < line.size() && line[position] == ':') ++position;
+      continue;
+    }
+    position = line.size();
+    if (next < raw.size() && !raw[next].empty() && raw[next][0] == ':') {
+      line = TrailingTrimmed(raw[next++]);
+      lead = 0;
+      position = 1;
     }
   }
   return values;
@@ -57,8 +120,8 @@ std::vector<std::string> ReferenceValues(ITAB_H table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  // The first two bytes choose the maximum length, up to past a whole line.
-  int maxLength = (data[0] | (data[1] << 8)) % 1100;
+  // The first two bytes choose the maximum length, up to past three lines.
+  int maxLength = (data[0] | (data[1] << 8)) % 3500;
   data += 2;
   size -= 2;
 

@@ -108,7 +108,9 @@ TEST(AppendDataDictionary, EmptyResultGivesOneBlankLine) {
 }
 
 // The query frame: the record count comes first, then each record's
-// components; numbers lose their leading blanks, N/D/T keep their length.
+// components; numbers lose their leading blanks and keep their sign at the
+// end, one- and two-byte integers too; every item's length is the number of
+// characters written, also for a blank date.
 TEST(AppendDataQuery, WritesCountAndTypedComponents) {
   FakeSystem sys;
   sys.AddTable("ZTYPES", "TRANSP", {[] { DictField f; f.name = "S"; f.inttype = 's'; f.intlen = 2; f.datatype = "INT2"; return f; }(),
@@ -138,25 +140,28 @@ TEST(AppendDataQuery, WritesCountAndTypedComponents) {
       "form get_0 tables datatab structure zqdtab1024.\n"
       "content-0-0 = 'AB'. content-0-1 = 42. content-0-2 = '20240229'.\n"
       "content-0-3 = -12. content-0-4 = '3.5'. content-0-5 = 1.\n"
-      "content-0-6 = 'AB01'. content-0-7 = 5. content-0-8 = 200.\n"
+      "content-0-6 = 'AB01'. content-0-7 = -5. content-0-8 = 200.\n"
       "perform processstruct tables datatab using content.\n"
       "clear content.\n"
+      "perform processstruct tables datatab using content.\n"
+      "content-0-2 = space. content-0-0 = 'Z'.\n"
       "perform processstruct tables datatab using content.\n"
       "endform.\n";
   abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), &sys);
   ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
-  std::vector<std::string> expected = {"00000000002",
+  std::vector<std::string> expected = {"00000000003",
                                        "AB", "00042", "20240229", "12-", "3.50", "1.0000000000000000E+00", "AB01",
-                                       // s and b go through the numeric text len as value minus one
-                                       "4", "199",
+                                       "5-", "200",
                                        "", "00000", "00000000", "0", "0.00", "0.0000000000000000E+00", "0000",
-                                       // 0 - 1 loses its sign in the numeric text
-                                       "1", "1"};
+                                       "0", "0",
+                                       "Z", "00000", "", "0", "0.00", "0.0000000000000000E+00", "0000",
+                                       "0", "0"};
   EXPECT_EQ(DecodeItems(out.datatab), expected);
 }
 
-// A component longer than the rest of the line starts a new one; the
-// length field before a long component gives its length and is not written.
+// The length field before a long component gives its length, which counts
+// every character of the value, blanks at its end too; the length field
+// itself is not written.
 TEST(AppendDataQuery, LongComponentTakesItsLengthFromTheFieldBefore) {
   FakeSystem sys;
   sys.AddTable("ZLONG", "TRANSP", {[] { DictField f; f.name = "LEN"; f.inttype = 's'; f.intlen = 2; f.datatype = "INT2"; return f; }(),
@@ -177,10 +182,14 @@ TEST(AppendDataQuery, LongComponentTakesItsLengthFromTheFieldBefore) {
       "form get_0 tables datatab structure zqdtab1024.\n"
       "content-0-0 = 'hello world'. content-0-0a = 12.\n"
       "perform processstruct tables datatab using content.\n"
+      "content-0-0a = 11.\n"
+      "perform processstruct tables datatab using content.\n"
+      "content-0-0a = 0.\n"
+      "perform processstruct tables datatab using content.\n"
       "endform.\n";
   abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), &sys);
   ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
-  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000001", "hello world"}));
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000003", "hello world ", "hello world", ""}));
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
   sys.fieldTexts["PA0001-PERNR"] = "Personnel number";
   sys.fieldTexts["ZRESSTRUC-AMOUNT"] = "Amount";
   sys.fieldTexts["ZRESSTRUC-TEXT"] = "Text";
+  // Displaying the cluster takes display rights on its cluster database table.
+  sys.AddRow("TDDAT", {Txt("PCL2"), Txt("PY")});
+  sys.allowedGroups = {"PY"};
   sys.AddRow("ZCLUSTDATA", {Txt("PAYROLL_RESULTS"), Txt("PCL2"), Txt("RS"), Txt("RESULTPIECE"), Txt("T"), Txt("ZRESSTRUC"),
                             Txt(""), Txt(""), Int(0)});
   sys.AddRow("ZCLUSTKEY", {Txt("PCL2"), Txt("RS"), Int(2), Txt("SEQNO"), Txt(""), Txt(""), Txt("N"), Int(5)});
@@ -150,6 +153,12 @@ TEST(Programs, ClusterFieldListGivesHeaderKeysAndFields) {
                                                           "SEQNO", "", "N", "000005", "0",
                                                           "AMOUNT", "Amount", "$", "000007", "0",
                                                           "TEXT", "Text", "C", "000020", "0"}));
+  ASSERT_EQ(sys.authorityChecks.size(), 1u);
+  EXPECT_EQ(sys.authorityChecks[0].at(0).second, "PY");
+  sys.allowedGroups.clear();
+  out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
+  EXPECT_EQ(out.exception, "KVR_SECURITY_ERROR");
+  sys.allowedGroups = {"PY"};
   // a cluster without keys
   sys.tables["ZCLUSTKEY"].rows.clear();
   out = abap::RunGetdata(FixtureProgram("cluster_fields.abap"), TestSession(), &sys);
@@ -193,6 +202,46 @@ TEST(Programs, QueryOnClusterImportsPiecesOfMatchingKeys) {
   EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000001", "K2", "9.00"}));
   EXPECT_TRUE(sys.queries.at(0).distinct);
   EXPECT_EQ(sys.importKeys, (std::vector<std::string>{"K2"}));
+}
+
+// A long field of a cluster has no length field of its own: the program
+// gives it one, filled with the value's length, so the value arrives whole.
+TEST(Programs, QueryOnClusterWritesALongFieldWhole) {
+  FakeSystem sys;
+  sys.AddTable("DBTAB", "TRANSP", {Char("RELID", 2), Char("SRTFD", 12), Int4("SRTF2")});
+  sys.AddRow("DBTAB", {Txt("XY"), Txt("K1"), Int(0)});
+  std::string note(590, 'n');
+  note += "  end#";
+  abap::ClusterPiece k1;
+  k1.fields = {Char("NOTES", 600)};
+  k1.rows = {{Txt(note)}};
+  sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
+  abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("query_cluster_long.abap"), TestSession(), &sys);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000001", "K1", note}));
+}
+
+// Without conditions on the key: a key without a cluster gives
+// no record, never the rows of the key before it.
+TEST(Programs, QueryOnClusterNeverRepeatsAnotherKeysPiece) {
+  FakeSystem sys;
+  sys.AddTable("DBTAB", "TRANSP", {Char("RELID", 2), Char("SRTFD", 12), Int4("SRTF2")});
+  sys.AddTable("REFSTRUC", "INTTAB", {Dec("AMOUNT", 5, 2)});
+  for (const char* key : {"K1", "K2"}) sys.AddRow("DBTAB", {Txt("XY"), Txt(key), Int(0)});
+  abap::ClusterPiece k1;
+  k1.fields = {Dec("AMOUNT", 5, 2)};
+  k1.rows = {{SqlValue::OfDecimal("9.00")}, {SqlValue::OfDecimal("7.00")}};
+  sys.clusters["DBTAB|XY|K1|PIECE"] = k1;
+  std::vector<std::string> program = FixtureProgram("query_cluster.abap");
+  // Drop the key condition: "WHERE (", "0", " = ", "'K2'", ") ." become ".".
+  auto where = std::find_if(program.begin(), program.end(),
+                            [](const std::string& line) { return line.rfind("WHERE (", 0) == 0; });
+  ASSERT_NE(where, program.end());
+  *where = std::string(".").append(71, ' ');
+  program.erase(where + 1, where + 5);
+  abap::GetdataOutcome out = abap::RunGetdata(program, TestSession(), &sys);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"00000000002", "K1", "9.00", "K1", "7.00"}));
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Listing the ABAP data clusters of the server's ZCLUSTDATA.
+#include "dictionary/cluster_name_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "connection/rfc_connection.h"
+#include "dictionary/program_text.h"
+#include "interface/exports.h"
+#include "remote/program_output_reader.h"
+#include "remote/program_runner.h"
+
+namespace r3 {
+namespace {
+
+constexpr char kPartAHead[] =
+    "program generated.\r\n"
+    "TABLES: ZCLUSTDATA, DD02T.\r\n"
+    "data: begin of ln_res,\r\n"
+    "  name(33) type c,\r\n"
+    "  descr like dd02t-ddtext,\r\n"
+    "end of ln_res.\r\n";
+
+constexpr char kPartATail[] = "FORM getdata tables datatab structure zqdtab1024.\r\n";
+
+// Each row becomes "CL " and its display name, and the text of its
+// reference table (logon language, else any) unless the piece is one field.
+constexpr char kPartBTail[] =
+    "  if ZCLUSTDATA-PIECECLASS NE 'B'.\r\n"
+    "    SELECT SINGLE * FROM DD02T WHERE TABNAME\r\n"
+    "      EQ ZCLUSTDATA-REFTAB AND DDLANGUAGE EQ SY-LANGU.\r\n"
+    "    if sy-subrc NE 0.\r\n"
+    "      SELECT SINGLE * FROM DD02T WHERE TABNAME\r\n"
+    "        EQ ZCLUSTDATA-REFTAB.\r\n"
+    "    endif.\r\n"
+    "    if sy-subrc = 0. \r\n"
+    "      ln_res-descr = dd02t-ddtext.\r\n"
+    "    else.\r\n"
+    "      ln_res-descr = space.\r\n"
+    "    endif.\r\n"
+    "  else.\r\n"
+    "    ln_res-descr = space.\r\n"
+    "  endif.\r\n"
+    "  perform append_data tables datatab using ln_res.\r\n"
+    "ENDSELECT.\r\n"
+    "append datatab.\r\n"
+    "endform.\r\n";
+
+constexpr int kNameMax = 33;
+constexpr int kDescriptionMax = 60;
+
+}  // namespace
+
+HeapString ClusterNameSelect(const char* pattern) {
+  char concatenate[96];
+  std::snprintf(concatenate, sizeof concatenate,
+                "  concatenate '%s' ZCLUSTDATA-DISPNAME into ln_res-name \r\n", "CL ");
+  HeapString partB("SELECT * from ZCLUSTDATA WHERE DISPNAME LIKE\r\n");
+  partB += '\'';
+  AppendAbapQuoted(partB, *pattern != '\0' ? pattern : "%");
+  partB += "'.\r\n";
+  partB += concatenate;
+  partB += "    separated by ' '.\r\n";
+  partB += kPartBTail;
+  return partB;
+}
+
+int ListClusterNames(SapConnection& connection, const char* pattern, const char* /*ignored*/,
+                     char** names, std::uint16_t* flags, std::int32_t* count,
+                     std::int32_t capacity, char* errorText) {
+  ITAB_H output = ItCreate("LISTTABS", kOutputLineLength, 0, 0);
+  if (output == ITAB_NULL) {
+    FormatRfcError(errorText, "Unable to create cluster-key list");
+    return kFailed;
+  }
+  int result = kOutOfMemory;
+  try {
+    HeapString partA(kPartAHead);
+    partA += kAppendDataForm;
+    partA += kPartATail;
+    const HeapString partB = ClusterNameSelect(pattern);
+    result = RunDictionaryProgram(connection, partA.c_str(), partB.c_str(), "", &output, errorText);
+  } catch (const std::bad_alloc&) {
+    result = kOutOfMemory;
+  }
+  if (result == kOk) {
+    ProgramOutputReader reader(output, 0);
+    const int values = reader.CountValues();
+    const std::int32_t start = *count < 0 ? 0 : *count;
+    std::int32_t room = capacity - start;
+    if (room < 0) room = 0;
+    std::int32_t found = values > 0 ? values / 2 : 0;
+    if (found > room) found = room;
+    std::int32_t added = 0;
+    for (; added < found; ++added) {
+      char name[kNameMax + 1] = "";
+      char description[kDescriptionMax + 1] = "";
+      reader.ReadValue(name, kNameMax);
+      reader.ReadValue(description, kDescriptionMax);
+      char* entry = static_cast<char*>(HeapAllocate(kClusterEntrySize));
+      if (entry == nullptr) {
+        while (added > 0) {
+          --added;
+          HeapRelease(names[start + added]);
+          names[start + added] = nullptr;
+        }
+        result = kOutOfMemory;
+        break;
+      }
+      std::snprintf(entry, kClusterEntrySize, "%s-%s", name, description);
+      names[start + added] = entry;
+      flags[start + added] = 1;
+    }
+    if (result == kOk) *count = start + added;
+  }
+  if (ItDelete(output) != 0) FormatRfcError(errorText, "Unable to delete cluster key list");
+  return result;
+}
+
+}  // namespace r3

@@ -1,0 +1,27 @@
+// The cluster-name list: a program that lists the ABAP data clusters the
+// server describes in ZCLUSTDATA, appended to the table list as entries
+// "CL name-description".
+#pragma once
+
+#include <cstdint>
+
+#include "frame/driver_heap.h"
+
+namespace r3 {
+
+struct SapConnection;
+
+// Bytes of one entry "CL name-description" of the list.
+inline constexpr int kClusterEntrySize = 95;
+
+// Piece B of the program for the pattern (upper case; empty matches all).
+HeapString ClusterNameSelect(const char* pattern);
+
+// Appends the clusters whose display names match pattern to names and flags
+// from position *count on, at most up to capacity entries; *count grows by
+// the number added. Result 0, 1 (errorText says why) or 2.
+int ListClusterNames(SapConnection& connection, const char* pattern, const char* ignored,
+                     char** names, std::uint16_t* flags, std::int32_t* count,
+                     std::int32_t capacity, char* errorText);
+
+}  // namespace r3

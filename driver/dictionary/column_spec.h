@@ -1,0 +1,36 @@
+// How one SAP field appears to the report engine: its type code and value
+// size (from the type mapping) and its string form. The row set builds one
+// ColumnSpec per FieldDescription when it is prepared.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/field_description.h"
+
+namespace r3 {
+
+struct ColumnSpec {
+  char name[kFieldNameMax + 1];  // copy of the field name
+  std::uint16_t altType;         // type of the string form: always 11
+  std::uint16_t type;            // report-engine type code
+  std::uint16_t displayLength;   // SAP length + 1
+  std::uint16_t size;            // bytes of the value in the report engine's record
+};
+
+// The report-engine type code and value size of a SAP type.
+struct SapTypeMapping {
+  std::uint16_t type;
+  std::uint16_t size;
+};
+
+// Maps a SAP internal type letter (either case, or '$' for currency) and an
+// internal length: currency 7/8, B and S 2/2, C and N up to 255 characters
+// 11/length+1 and longer ones memo 13/10, D 9/4, F and P 6/8, I 4/4, T 10/4,
+// anything else 255/0.
+SapTypeMapping MapSapType(char sapType, std::int32_t length) noexcept;
+
+// Fills spec from the field: name, type and size by MapSapType, altType 11,
+// displayLength the length plus 1.
+void FillColumnSpec(ColumnSpec& spec, const FieldDescription& field) noexcept;
+
+}  // namespace r3

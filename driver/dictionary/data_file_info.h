@@ -1,0 +1,28 @@
+// The descriptions of an opened data file handed to the report engine: its
+// fields with their report-engine types and sizes, and its indexes (every
+// field that is not a memo, as a single-field index).
+#pragma once
+
+#include "interface/data_file_records.h"
+#include "interface/index_records.h"
+
+namespace r3 {
+
+struct DataFileHandle;
+
+// Builds the row set's columns and hands out a DataFileInfo with one
+// FieldInfo per field. When the columns exist already, answers 0 and
+// leaves *info alone. 0, or 2 when memory ran out (then *info is null).
+int FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept;
+void FreeDataFileInfo(DataFileInfo** info) noexcept;
+
+// Hands out an IndexList of the non-memo fields of info. 0, or 2 when memory
+// ran out: then *list holds the part already built (null when the list
+// itself could not be allocated).
+int FetchDataFileIndexInfo(const DataFileInfo& info, IndexList** list) noexcept;
+void FreeDataFileIndexInfo(IndexList** list) noexcept;
+
+// Frees a table-parameter record the report engine hands back.
+void FreeTableParamInfo(TableParamInfo** info) noexcept;
+
+}  // namespace r3

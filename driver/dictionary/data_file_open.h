@@ -1,0 +1,31 @@
+// Opening a data file: the name decides between a table and an ABAP data
+// cluster, the matching field-list program describes it, and the handle
+// keeps what it returned in a prepared row set. Closing releases everything
+// the open, the query and record reading attached to the handle.
+#pragma once
+
+#include <cstdint>
+
+namespace r3 {
+
+struct DataFileHandle;
+struct SapConnection;
+
+// Opens the table or cluster that name denotes ("CL " first, case
+// sensitive, for a cluster; a description after "-" is dropped). On result
+// 0 name holds the name as opened, *recognised is 1 and *handleOut the new
+// handle; after a failure past the handle's allocation *handleOut is null.
+// Result 0, 1 (errorText says why), 2 (no link, or out of memory) or 4.
+int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
+                 DataFileHandle** handleOut, char* errorText) noexcept;
+
+// Releases the handle and all it owns and sets *handle to null; a null
+// handle is ignored.
+void CloseDataFile(DataFileHandle** handle) noexcept;
+
+// Releases what query intake and the read-program generators attached to
+// a data file (the kept program, the query state it holds the last share
+// of, the record layout) and clears those members.
+void ReleaseQueryAttachments(DataFileHandle& handle) noexcept;
+
+}  // namespace r3

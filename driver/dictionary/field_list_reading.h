@@ -1,0 +1,34 @@
+// Reading the field records of a field-list program's output.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/field_description.h"
+
+namespace r3 {
+
+class ProgramOutputReader;
+
+// Values each field record of a field-list program holds.
+inline constexpr int kValuesPerField = 5;
+
+// The number of field records after headerValues header values in an output
+// of values items; never negative.
+std::int32_t FieldRecordCount(int values, int headerValues) noexcept;
+
+// The number of cluster keys the server reported, kept within the fields
+// there are: the read forms take the first keyCount fields as the keys.
+std::int32_t KeyCountWithin(std::int32_t reported, std::int32_t fieldCount) noexcept;
+
+// Allocates count zeroed descriptions (null for 0); false when the heap
+// refuses.
+bool AllocateFieldDescriptions(std::int32_t count, FieldDescription** fields) noexcept;
+
+// Reads one field record: name, description, type, length, offset. A value
+// that cannot be read leaves its member empty or 0.
+void ReadFieldRecord(ProgramOutputReader& reader, FieldDescription& field) noexcept;
+
+// Reads a value of at most maxLength characters as a decimal number.
+std::int32_t ReadNumber(ProgramOutputReader& reader, int maxLength) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,28 @@
+// The table field list: a program that asks the server for a table's fields,
+// checks that the user may display the table, and returns the table class,
+// the client mark and each field's name, description, type, length and
+// offset.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/field_description.h"
+#include "frame/driver_heap.h"
+
+namespace r3 {
+
+struct SapConnection;
+
+// Piece B of the program for a table name (quotes doubled).
+HeapString TableFieldListPieceB(const char* table);
+
+// Describes the table that name denotes (the text before its first "-").
+// handleName (80 bytes) receives that table name; on result 0 *fields
+// receives a new heap array of *fieldCount descriptions and tableClass and
+// hasClient are set. A name that is no dictionary name is refused with 1
+// before anything is sent. Result 0, 1 (errorText says why), 2 or 4.
+int ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                    std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                    std::int32_t* hasClient, char* errorText);
+
+}  // namespace r3

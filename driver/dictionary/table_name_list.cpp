@@ -1,0 +1,162 @@
+// Listing the tables and views the user may report on.
+#include "dictionary/table_name_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "connection/rfc_connection.h"
+#include "dictionary/program_text.h"
+#include "interface/exports.h"
+#include "remote/program_output_reader.h"
+#include "remote/program_runner.h"
+
+namespace r3 {
+namespace {
+
+constexpr char kPartA[] =
+    "program generated.\r\n"
+    "TABLES: DD02V, TDDAT, TFDIR.\r\n"
+    "FORM getdata tables datatab structure zqdtab1024.\r\n"
+    "  field-symbols <fs>.\r\n"
+    "  data: begin of listtabs occurs 100,\r\n"
+    "    TABNAME like DD02V-TABNAME,\r\n"
+    "    DDTEXT like DD02V-DDTEXT,\r\n"
+    "  end of listtabs.\r\n";
+
+// Every table found passes the security module when the system has one,
+// else the display authorization for the table's group.
+constexpr char kPartCHead[] =
+    "  loop at listtabs.\r\n"
+    "    select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
+    "    if sy-subrc eq 0.\r\n"
+    "      call function 'Z_QDL_CHECK_TABSEC'\r\n"
+    "        exporting qdtabname = listtabs-tabname\r\n"
+    "        exceptions kvr_security_error.\r\n"
+    "    else.\r\n"
+    "      select single * from tddat where tabname = listtabs-tabname.\r\n"
+    "      if sy-subrc <> 0 or tddat-cclass = space.\r\n"
+    "        tddat-cclass = '&NC&'.\r\n"
+    "      endif.\r\n"
+    "      authority-check object 'S_TABU_DIS'\r\n"
+    "        id 'DICBERCLS' field tddat-cclass\r\n"
+    "        id 'ACTVT' field '03'.\r\n"
+    "    endif.\r\n"
+    "    if sy-subrc = 0.\r\n"
+    "      perform append_data tables datatab using listtabs.\r\n"
+    "    endif.\r\n"
+    "  endloop.\r\n"
+    "  append datatab.\r\n"
+    "endform.\r\n";
+
+constexpr int kNameMax = 30;
+constexpr int kDescriptionMax = 60;
+
+const char* KindCondition(char letter) {
+  switch (letter) {
+    case kKindTransparent: return " TABCLASS = 'TRANSP'\r\n";
+    case kKindCluster: return " TABCLASS = 'CLUSTER'\r\n";
+    case kKindPool: return " TABCLASS = 'POOL'\r\n";
+    case kKindView: return " ( TABCLASS = 'VIEW' AND VIEWCLASS = 'D' ) \r\n";
+    default: return nullptr;
+  }
+}
+
+bool HasKind(const char* letters) {
+  for (const char* p = letters; *p != '\0'; ++p) {
+    if (KindCondition(*p) != nullptr) return true;
+  }
+  return false;
+}
+
+// Deletes the output table; a failure only leaves its message.
+void DeleteOutputTable(ITAB_H table, char* errorText) {
+  if (table != ITAB_NULL && ItDelete(table) != 0) {
+    FormatRfcError(errorText, "Unable to delete table name list");
+  }
+}
+
+}  // namespace
+
+HeapString TableNameSelect(const char* filter, const char* letters, std::int32_t rowLimit) {
+  char limit[64];
+  std::snprintf(limit, sizeof limit, "  INTO TABLE LISTTABS UP TO %d ROWS\r\n", static_cast<int>(rowLimit));
+  HeapString select;
+  select += "SELECT TABNAME DDTEXT\r\n";
+  select += "  FROM DD02V\r\n";
+  select += limit;
+  select += "  WHERE\r\n";
+  select += "    DDLANGUAGE EQ SY-LANGU";
+  select += "    AND TABNAME LIKE ";
+  select += '\'';
+  AppendAbapQuoted(select, *filter != '\0' ? filter : "%");
+  select += '\'';
+  select += "\r\n    AND ";
+  bool first = true;
+  for (const char* p = letters; *p != '\0'; ++p) {
+    const char* condition = KindCondition(*p);
+    if (condition == nullptr) continue;
+    select += first ? " ( " : " OR ";
+    select += condition;
+    first = false;
+  }
+  select += " ) ORDER BY TABNAME";
+  return select;
+}
+
+int ListTableNames(SapConnection& connection, const char* filter, const char* letters,
+                   char** names, std::uint16_t* flags, std::int32_t* count, char* errorText) {
+  const std::int32_t wanted = *count;
+  ITAB_H output = ItCreate("LISTTABS", kOutputLineLength, 0, 0);
+  if (output == ITAB_NULL) {
+    FormatRfcError(errorText, "Unable to create table-name list");
+    return kFailed;
+  }
+  if (!HasKind(letters)) {
+    *count = 0;
+    DeleteOutputTable(output, errorText);
+    return kOk;
+  }
+  int result = kOutOfMemory;
+  try {
+    const HeapString select = TableNameSelect(filter, letters, wanted);
+    HeapString partC(kPartCHead);
+    partC += kAppendDataForm;
+    result = RunDictionaryProgram(connection, kPartA, select.c_str(), partC.c_str(), &output,
+                                  errorText);
+  } catch (const std::bad_alloc&) {
+    result = kOutOfMemory;
+  }
+  if (result == kOk) {
+    ProgramOutputReader reader(output, 0);
+    const int values = reader.CountValues();
+    std::int32_t entries = values > 0 ? values / 2 : 0;
+    if (entries > wanted) entries = wanted;
+    if (entries < 0) entries = 0;
+    std::int32_t written = 0;
+    for (; written < entries; ++written) {
+      char name[kNameMax + 1] = "";
+      char description[kDescriptionMax + 1] = "";
+      reader.ReadValue(name, kNameMax);
+      reader.ReadValue(description, kDescriptionMax);
+      char* entry = static_cast<char*>(HeapAllocate(kTableEntrySize));
+      if (entry == nullptr) {
+        // Hand back all or nothing: a caller seeing result 2 frees nothing.
+        while (written > 0) {
+          --written;
+          HeapRelease(names[written]);
+          names[written] = nullptr;
+        }
+        result = kOutOfMemory;
+        break;
+      }
+      std::snprintf(entry, kTableEntrySize, "%s-%s", name, description);
+      names[written] = entry;
+      flags[written] = 1;
+    }
+    if (result == kOk) *count = written;
+  }
+  DeleteOutputTable(output, errorText);
+  return result;
+}
+
+}  // namespace r3

@@ -1,0 +1,42 @@
+// The read form of an ABAP data cluster: it collects the cluster keys of the
+// area once per run, imports the piece of each key that passes the key
+// conditions, and fills one row per piece record that passes the data
+// conditions.
+#pragma once
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "query/program_lines.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+// Appends the form of cluster data file t to formLines. Returns 0, 1 when
+// the query is refused (errorText says why) or 2 when memory ran out.
+int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                     int tableCount, TableLink* const* links, int linkCount,
+                     SelectionCondition* const* conditions, int conditionCount,
+                     ProgramLines& formLines, int runNow, char* errorText) noexcept;
+
+// The selection conditions of cluster data file t on its key fields
+// (keyMode nonzero: inside the loop over the keys) or on its data fields.
+// Returns 0, 1 (refused; errorText) or 2 (out of memory).
+int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                            int tableCount, SelectionCondition* const* conditions,
+                            int conditionCount, ProgramLines& lines, int keyMode,
+                            char* errorText) noexcept;
+
+// The link conditions (or the lookup placeholder) of cluster data file t for
+// one mode. Returns 0, or 2 when memory ran out.
+int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
+                                DataFileInfo* const* tableInfos, int tableCount,
+                                TableLink* const* links, int linkCount, ProgramLines& lines,
+                                int keyMode, int runNow) noexcept;
+
+// Makes the data file's RecordLayout, registers its query columns and memo
+// stores, and writes the lines that fill temptab from the key and the
+// piece. Returns 0, or 2 when memory ran out.
+int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
+                        ProgramLines& formLines) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,128 @@
+#include "query/link_conditions.h"
+
+#include <cstdio>
+#include <new>
+
+#include "query/query_names.h"
+#include "query/record_placement.h"
+#include "records/row_set.h"
+
+namespace r3 {
+namespace link_writer {
+
+const char* JoinOperator(std::uint16_t joinType) noexcept {
+  switch (joinType) {
+    case 7: return "<";
+    case 8: return ">";
+    case 9: return "<=";
+    case 10: return ">=";
+    case 11: return "NE";
+    default: return "=";  // 3, 4, 5 and 6; the query check refuses the others
+  }
+}
+
+bool IsClientPair(const TableLink& link, int p, const DataFileHandle* target) noexcept {
+  return target->hasClient != 0 && link.toFields[p] == 0;
+}
+
+bool LinksInto(const TableLink& link, DataFileInfo* const* tableInfos, int tableCount, int t) noexcept {
+  return FindTableOf(tableInfos, tableCount, link.to) == t;
+}
+
+bool HasLeftOuterLinkInto(TableLink* const* links, int linkCount, DataFileInfo* const* tableInfos,
+                          int tableCount, int t) noexcept {
+  for (int i = 0; i < linkCount; ++i) {
+    if (links[i] != nullptr && LinksInto(*links[i], tableInfos, tableCount, t) && links[i]->joinType == 4) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SourceReference(const TableLink& link, int p, DataFileHandle* const* dataFiles,
+                     DataFileInfo* const* tableInfos, int tableCount, char* out, std::size_t size) {
+  int s = FindTableOf(tableInfos, tableCount, link.from);
+  int q = FindContentPosition(dataFiles[s]->recordLayout, link.fromFields[p]);
+  std::snprintf(out, size, "content-%d-%d", s, q);
+}
+
+void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                         int tableCount, TableLink* const* links, int linkCount, ProgramLines& lines) {
+  ProgramLines declarations;
+  ProgramLines assignments;
+  int k = 0;
+  char line[256];
+  char source[64];
+  for (int i = 0; i < linkCount; ++i) {
+    if (links[i] == nullptr || !LinksInto(*links[i], tableInfos, tableCount, t)) continue;
+    for (int p = 0; p < links[i]->pairCount; ++p) {
+      if (IsClientPair(*links[i], p, dataFiles[t])) continue;
+      SourceReference(*links[i], p, dataFiles, tableInfos, tableCount, source, sizeof source);
+      std::snprintf(line, sizeof line, "%d like %s,", k, source);
+      declarations.Append(line);
+      std::snprintf(line, sizeof line, "linkFields-%d = %s.", k, source);
+      assignments.Append(line);
+      ++k;
+    }
+  }
+  if (declarations.Empty()) return;
+  lines.Append("data: begin of linkFields,");
+  lines.MoveFrom(declarations);
+  lines.Append("end of linkFields.");
+  lines.Append("statics lastLink like linkFields.");
+  // lastLink starts out initial, like link values that are initial: the
+  // flag makes the first call select whatever the values are.
+  lines.Append("statics linksread type i value 0.");
+  lines.MoveFrom(assignments);
+  lines.Append("if linkFields EQ lastLink and linksread eq 1.");
+  lines.Append("requery = 0.");
+  lines.Append("else.");
+  lines.Append("lastLink = linkFields.");
+  lines.Append("linksread = 1.");
+  lines.Append("requery = 1.");
+  lines.Append("endif.");
+}
+
+}  // namespace link_writer
+
+int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                         int tableCount, TableLink* const* links, int linkCount,
+                         ProgramLines& lines, int runNow) noexcept {
+  try {
+    const DataFileHandle& dataFile = *dataFiles[t];
+    const FieldDescription* fields = dataFile.rowSet->Descriptions();
+    char line[256];
+    if (runNow == 0) {
+      // The query intake has checked the lookup field; without one there is
+      // nothing to write.
+      if (dataFile.linkField < 0 ||
+          static_cast<std::uint32_t>(dataFile.linkField) >= dataFile.rowSet->DescriptionCount()) {
+        return 0;
+      }
+      std::snprintf(line, sizeof line, "%s = ", fields[dataFile.linkField].name);
+      lines.Append(line);
+      lines.Append(kLookupPlaceholder);
+      return 0;
+    }
+    bool first = true;
+    char source[64];
+    for (int i = 0; i < linkCount; ++i) {
+      const TableLink* link = links[i];
+      if (link == nullptr || !link_writer::LinksInto(*link, tableInfos, tableCount, t)) continue;
+      const char* op = link_writer::JoinOperator(link->joinType);
+      for (int p = 0; p < link->pairCount; ++p) {
+        if (link_writer::IsClientPair(*link, p, &dataFile)) continue;
+        if (!first) lines.Append("AND");
+        link_writer::SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
+        std::snprintf(line, sizeof line, "%s %s %s", fields[link->toFields[p]].name, op, source);
+        lines.Append(line);
+        first = false;
+      }
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+}
+
+}  // namespace r3

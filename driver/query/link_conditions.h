@@ -1,0 +1,54 @@
+// The links between the data files of a query as the read forms write them:
+// the link-field block that decides whether a linked form selects again, and
+// the conditions that tie a data file's rows to the current rows of the data
+// files before it (or, for a query kept for lookups, the lookup placeholder).
+#pragma once
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "query/program_lines.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+// The line a query kept for lookups holds in place of its lookup value.
+inline constexpr const char kLookupPlaceholder[] = "***VALFLAG\tVALFLAG***";
+
+// Writes the link conditions of table data file t into lines: for each pair
+// of each link into t, "<field> <operator> content-<s>-<q>", joined by "AND";
+// a pair on the client field of a table with a client is left out. With
+// runNow 0 it writes "<linkField> = " and the lookup placeholder instead.
+// Returns 0, or 2 when memory ran out.
+int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                         int tableCount, TableLink* const* links, int linkCount,
+                         ProgramLines& lines, int runNow) noexcept;
+
+namespace link_writer {
+
+// The comparison operator of a join type, written from the target's side.
+const char* JoinOperator(std::uint16_t joinType) noexcept;
+
+// True when pair p of the link is on the client field of a target table
+// with a client: it ties nothing, the program reads the logon client only.
+bool IsClientPair(const TableLink& link, int p, const DataFileHandle* target) noexcept;
+
+// True when link points into data file t.
+bool LinksInto(const TableLink& link, DataFileInfo* const* tableInfos, int tableCount, int t) noexcept;
+
+// True when some link into t is a left outer link.
+bool HasLeftOuterLinkInto(TableLink* const* links, int linkCount, DataFileInfo* const* tableInfos,
+                          int tableCount, int t) noexcept;
+
+// Writes the linkFields/lastLink block of data file t when links point into
+// it; the first call of the form always selects. Throws std::bad_alloc.
+void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                         int tableCount, TableLink* const* links, int linkCount, ProgramLines& lines);
+
+// "content-<s>-<q>": the source field of pair p of link in the record
+// structure.
+void SourceReference(const TableLink& link, int p, DataFileHandle* const* dataFiles,
+                     DataFileInfo* const* tableInfos, int tableCount, char* out, std::size_t size);
+
+}  // namespace link_writer
+
+}  // namespace r3

@@ -1,0 +1,23 @@
+// The first half of a query program: declarations, the record structure
+// `content` with one part per data file, the form getdata that the server
+// calls, and the forms that write each finished record as output items.
+#pragma once
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "query/program_lines.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+// Empties mainLines and writes the frame of the query's program into it.
+// Returns 0, or 2 when memory ran out.
+int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                      int tableCount, TableLink* const* links, int linkCount,
+                      ProgramLines& mainLines) noexcept;
+
+// True when field j of the data file is a long field (SAP length above 255),
+// whose value travels whole behind a length component.
+bool IsLongField(const FieldInfo& field) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,22 @@
+// The checks a query passes before any of its records becomes code: every
+// name the program will hold is the data file's own and looks like a
+// dictionary name, every reference lies inside the query, and every
+// delivered field still has the type and size the report engine reserved.
+#pragma once
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+// 0 when the query can be built; 1 with errorText saying why not.
+int CheckQuery(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
+               IndexChoice* const* indexChoices, TableLink* const* links, int linkCount,
+               int runNow, char* errorText) noexcept;
+
+// The field a lookup query of the data file goes by: the first key field of
+// the index its choice selects. The choice has passed CheckQuery.
+int LookupField(const IndexChoice& choice) noexcept;
+
+}  // namespace r3

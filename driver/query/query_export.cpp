@@ -1,0 +1,201 @@
+// The query export: checks the query, gives its data files one shared
+// QueryState, writes the program (frame, then one read form per data file)
+// and either runs it and reads the record count, or keeps it on the first
+// data file for lookups.
+#include "query/query_export.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "dictionary/cluster_info.h"
+#include "frame/export_guard.h"
+#include "interface/exports.h"
+#include "query/program_frame.h"
+#include "query/program_lines.h"
+#include "query/query_checks.h"
+#include "query/query_state.h"
+#include "query/read_forms.h"
+#include "records/row_set.h"
+#include "remote/program_output_reader.h"
+#include "remote/program_runner.h"
+
+namespace r3 {
+namespace {
+
+// A query on one ABAP data cluster that asks only for one of its data
+// fields: the driver builds nothing for it.
+bool IsSingleClusterDataField(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                              int tableCount, int runNow) {
+  if (tableCount != 1 || runNow == 0 || dataFiles[0]->tableClass != kDataCluster) return false;
+  const DataFileInfo& info = *tableInfos[0];
+  if (info.record1FieldCount != 1 || info.record2FieldCount != 0) return false;
+  int keyCount = dataFiles[0]->cluster != nullptr ? dataFiles[0]->cluster->keyCount : 0;
+  for (int j = keyCount < 0 ? 0 : keyCount; j < info.fieldCount; ++j) {
+    if (info.fields[j].usedInRecord1 != 0) return true;
+  }
+  return false;
+}
+
+// Takes the data files away from whatever query they took part in.
+void DetachAll(DataFileHandle* const* dataFiles, int tableCount) {
+  for (int t = 0; t < tableCount; ++t) AttachQueryState(*dataFiles[t], nullptr);
+}
+
+// The decimal number at the start of text (blanks and a sign allowed before
+// the digits); 0 when there are no digits.
+std::uint32_t ParseRecordCount(const char* text) {
+  return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+}
+
+int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
+             int tableCount, SelectionCondition** conditions, int conditionCount, TableLink** links,
+             int linkCount, int runNow, ProgramLines& mainLines, ProgramLines& formLines,
+             char* errorText) {
+  QueryState* state = HeapNew<QueryState>();
+  if (state == nullptr) return kOutOfMemory;
+  state->rowSet = HeapNew<RowSet>();
+  if (state->rowSet == nullptr) {
+    HeapDelete(state);
+    return kOutOfMemory;
+  }
+  // From here the data files own the state: a data file that no longer
+  // points to its old state releases it when nothing else does.
+  for (int t = 0; t < tableCount; ++t) AttachQueryState(*dataFiles[t], state);
+  for (int t = 0; t < tableCount; ++t) {
+    DataFileHandle& dataFile = *dataFiles[t];
+    if (dataFile.rowSet->ColumnCount() == 0 &&
+        dataFile.rowSet->LoadColumns(tableInfos[t]->fields, tableInfos[t]->fieldCount) == 0) {
+      return kOutOfMemory;
+    }
+    if (runNow == 0) dataFile.linkField = LookupField(*indexChoices[t]);
+  }
+  if (BuildProgramFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines) != 0) {
+    return kOutOfMemory;
+  }
+  int result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions,
+                              conditionCount, formLines, runNow, errorText);
+  if (result != 0) return result;
+  if (state->rowSet->Prepare("") != 0) return kOutOfMemory;
+  state->rowSet->opened = 1;
+  if (state->rowSet->BuildColumns() == 0) return kOutOfMemory;
+  return kOk;
+}
+
+}  // namespace
+
+int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
+                     DataFileInfo** tableInfos, IndexChoice** indexChoices, int tableCount,
+                     SelectionCondition** conditions, int conditionCount, TableLink** links,
+                     int linkCount, int runNow, char* errorText) {
+  if (CheckQuery(dataFiles, tableInfos, tableCount, indexChoices, links, linkCount, runNow,
+                 errorText) != 0) {
+    return kFailed;
+  }
+  if (conditionCount > 0 && conditions == nullptr) conditionCount = 0;
+  if (IsSingleClusterDataField(dataFiles, tableInfos, tableCount, runNow)) {
+    // Nothing is built; the data file must not deliver a former query's rows.
+    DetachAll(dataFiles, tableCount);
+    return kOk;
+  }
+  if (runNow != 0 && connection == nullptr) return kInvalidArgument;
+  ProgramLines mainLines;
+  ProgramLines formLines;
+  ProgramLines thirdLines;  // query generation leaves it empty
+  int result = Generate(dataFiles, tableInfos, indexChoices, tableCount, conditions,
+                        conditionCount, links, linkCount, runNow, mainLines, formLines, errorText);
+  if (result != kOk) {
+    DetachAll(dataFiles, tableCount);
+    return result;
+  }
+  QueryState& state = *dataFiles[0]->queryState;
+  if (runNow != 0) {
+    result = RunQueryProgram(*connection, mainLines, formLines, thirdLines, &state.outputTable, errorText);
+    if (result != 0) return result;
+    if (state.outputReader == nullptr && state.outputTable != ITAB_NULL) {
+      state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
+      if (state.outputReader == nullptr) {
+        DetachAll(dataFiles, tableCount);
+        return kOutOfMemory;
+      }
+      char first[16];
+      if (state.outputReader->ReadValue(first, 15) == 1) state.rowSet->recordCount = ParseRecordCount(first);
+    }
+    return kOk;
+  }
+  ProgramLines* saved = HeapNew<ProgramLines>();
+  if (saved == nullptr) {
+    DetachAll(dataFiles, tableCount);
+    return kOutOfMemory;
+  }
+  saved->MoveFrom(mainLines);
+  saved->MoveFrom(formLines);
+  saved->MoveFrom(thirdLines);
+  HeapDelete(dataFiles[0]->savedProgram);
+  dataFiles[0]->savedProgram = saved;
+  return kOk;
+}
+
+int FillQueryText(SqlTextRecord& sqlText) noexcept {
+  sqlText = SqlTextRecord{};
+  sqlText.text0 = HeapCopyText("Show SQL ");
+  sqlText.text4 = HeapCopyText("Query");
+  sqlText.word8 = 0;
+  sqlText.text10 = HeapCopyText(" not ");
+  sqlText.text14 = HeapCopyText("available.");
+  sqlText.text18 = HeapCopyText("WHERE\r\n");
+  sqlText.text22 = nullptr;
+  sqlText.text26 = HeapCopyText("ORDER BY\r\n");
+  sqlText.text30 = nullptr;
+  if (sqlText.text0 == nullptr || sqlText.text4 == nullptr || sqlText.text10 == nullptr ||
+      sqlText.text14 == nullptr || sqlText.text18 == nullptr || sqlText.text26 == nullptr) {
+    FreeQueryText(sqlText);
+    return kOutOfMemory;
+  }
+  return kOk;
+}
+
+void FreeQueryText(SqlTextRecord& sqlText) noexcept {
+  // The record is packed: its members are used by name, never by address.
+  HeapRelease(sqlText.text0);
+  HeapRelease(sqlText.text4);
+  HeapRelease(sqlText.text10);
+  HeapRelease(sqlText.text14);
+  HeapRelease(sqlText.text18);
+  HeapRelease(sqlText.text22);
+  HeapRelease(sqlText.text26);
+  HeapRelease(sqlText.text30);
+  sqlText.text0 = sqlText.text4 = sqlText.text10 = sqlText.text14 = nullptr;
+  sqlText.text18 = sqlText.text22 = sqlText.text26 = sqlText.text30 = nullptr;
+}
+
+}  // namespace r3
+
+R3_EXPORT(SQLBuildAndExecSQLQueryVer20)(r3::SapConnection* connection, r3::R3Unused,
+                                        r3::DataFileHandle** dataFiles,
+                                        r3::DataFileInfo** tableInfos, r3::R3Unused,
+                                        r3::R3Unused, r3::R3Unused,
+                                        r3::IndexChoice** indexChoices, std::int32_t tableCount,
+                                        r3::SelectionCondition** conditions,
+                                        std::int32_t conditionCount, r3::TableLink** links,
+                                        std::int32_t linkCount, std::int32_t runNow,
+                                        std::int32_t showText, r3::R3Unused,
+                                        r3::SqlTextRecord* sqlText, char* errorText) {
+  return r3::RunExportWithWaitCursor([&]() -> std::int32_t {
+    if (static_cast<std::int16_t>(showText) != 0) {
+      if (sqlText == nullptr) return r3::kInvalidArgument;
+      return r3::FillQueryText(*sqlText);
+    }
+    return r3::BuildAndRunQuery(connection, dataFiles, tableInfos, indexChoices,
+                                static_cast<std::uint16_t>(tableCount), conditions,
+                                static_cast<std::uint16_t>(conditionCount), links,
+                                static_cast<std::uint16_t>(linkCount),
+                                static_cast<std::int16_t>(runNow), errorText);
+  });
+}
+
+R3_EXPORT(SQLFreeSQLQueryVer110)(r3::SqlTextRecord* sqlText, r3::R3Unused) {
+  return r3::RunExport([&]() -> std::int32_t {
+    if (sqlText != nullptr) r3::FreeQueryText(*sqlText);
+    return r3::kOk;
+  });
+}

@@ -1,0 +1,27 @@
+// Building a report query's program and running or keeping it.
+#pragma once
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+struct SapConnection;
+
+// The work of the query export (arguments as the export receives them).
+// Returns 0, 1 (refused or failed; errorText says why), 2 (out of memory)
+// or the runner's result.
+int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
+                     DataFileInfo** tableInfos, IndexChoice** indexChoices, int tableCount,
+                     SelectionCondition** conditions, int conditionCount, TableLink** links,
+                     int linkCount, int runNow, char* errorText);
+
+// Fills sqlText with the query's text; 0, or 2 when memory ran out (then
+// the record holds no text).
+int FillQueryText(SqlTextRecord& sqlText) noexcept;
+
+// Frees the texts of sqlText and sets them to null.
+void FreeQueryText(SqlTextRecord& sqlText) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,25 @@
+// QueryRefused: what the query generators throw when the query they are given
+// would make a program that does something else than the query asks (a name
+// that is not the data file's, a reference outside the query, a value that
+// cannot stand in one source line). The query export turns it into result 1
+// with the message as error text; nothing is sent.
+#pragma once
+
+#include <exception>
+
+namespace r3 {
+
+class QueryRefused : public std::exception {
+ public:
+  // printf-style message, cut to 254 characters.
+  explicit QueryRefused(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
+  const char* what() const noexcept override { return message_; }
+
+ private:
+  char message_[255];
+};
+
+// Copies the refusal's message into errorText (255 bytes; may be null).
+void CopyRefusal(const QueryRefused& refusal, char* errorText) noexcept;
+
+}  // namespace r3

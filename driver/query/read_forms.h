@@ -1,0 +1,54 @@
+// The second half of a query program: one read form get_<t> per data file,
+// nested in query order, and the query's output description that goes with
+// it (the query row's columns, each data file's RecordLayout, the memo
+// stores of memo columns).
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "query/program_lines.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+struct QueryState;
+struct RecordLayout;
+
+// Writes every read form into formLines (clusters through BuildClusterForm)
+// and registers the query's columns in the QueryState of the first data
+// file. Returns 0, 1 when the query is refused (errorText says why) or 2
+// when memory ran out.
+int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                   int tableCount, TableLink* const* links, int linkCount,
+                   SelectionCondition* const* conditions, int conditionCount,
+                   ProgramLines& formLines, int runNow, char* errorText) noexcept;
+
+// Fields delivered in record 1 plus those delivered in record 2, over all
+// data files; a field delivered in both counts twice.
+int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept;
+
+// Fields of info delivered in record 1 (record 1) or record 2 (record 2).
+std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept;
+
+namespace read_form {
+
+// Registers field j of the data file as the next query column: copies its
+// description into the query row set, fills entry `entry` of the layout's
+// list for the record, and for record 1 makes a memo store when the field
+// is a memo. Throws std::bad_alloc.
+void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const DataFileInfo& info,
+                    RecordLayout& layout, int record, int entry, int j);
+
+// Makes the data file's RecordLayout for the fields it delivers, replacing
+// the one it had. Throws std::bad_alloc.
+RecordLayout& ReplaceRecordLayout(DataFileHandle& dataFile, const DataFileInfo& info);
+
+// "perform processstruct ..." for the last data file, else the perform of
+// the next data file's form.
+void WritePerformNext(ProgramLines& lines, int t, int tableCount);
+
+}  // namespace read_form
+
+}  // namespace r3

@@ -1,0 +1,50 @@
+// Turning the report engine's record selection into the lines of ABAP where
+// conditions: for tables (a select's where clause) and, with the reference
+// and pattern operators of the mode, for ABAP data clusters.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "query/program_lines.h"
+#include "interface/query_records.h"
+
+namespace r3 {
+
+// Appends to lines the conditions of data file t (its index in the query),
+// joined by "AND"; nothing when none belongs to t. A condition on the client
+// field of a table with a client is left out. Returns 0, 1 when the query is
+// refused (errorText says why: a field the data file does not have, a value
+// that does not fit in one source line) or 2 when memory ran out.
+int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
+                              DataFileInfo* const* tableInfos, int tableCount,
+                              SelectionCondition* const* conditions, int conditionCount,
+                              ProgramLines& lines, char* errorText) noexcept;
+
+namespace condition_writer {
+
+// How one condition's field is written.
+struct FieldTarget {
+  const char* reference;  // the text that names the field in the program
+  char sapType;           // its SAP type character; 0 when unknown
+};
+
+// The pattern operators and wildcards of the statement the condition stands
+// in: " LIKE"/" NOT LIKE" with % and _ in a where clause of a select,
+// "CP"/"NP" with * and + for internal tables and fields.
+enum class PatternStyle { Select, Compare };
+
+// Writes one condition (ranges joined as the condition's include asks) into
+// lines, preceded by "AND" when notFirst is set; a condition without a usable
+// range writes nothing and leaves notFirst alone. Throws QueryRefused for a
+// value that cannot be written, std::bad_alloc when memory runs out.
+void WriteCondition(const SelectionCondition& condition, const FieldTarget& target,
+                    PatternStyle style, ProgramLines& lines, bool& notFirst);
+
+// Appends a generated line, refusing one that would not fit in a source line.
+void AppendLine(ProgramLines& lines, const char* text);
+
+}  // namespace condition_writer
+
+}  // namespace r3

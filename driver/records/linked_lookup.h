@@ -1,0 +1,22 @@
+// Looking up the records of a linked table by value: the query kept for
+// lookups is run again with the lookup value in place of its placeholder
+// line, and its records are then read as those of a query that ran.
+#pragma once
+
+#include <cstdint>
+
+namespace r3 {
+
+struct DataFileHandle;
+struct SapConnection;
+
+// Runs the data file's kept program with value (in the report engine's form
+// for valueType) as the literal of every placeholder line, and starts
+// reading at the first record of the new output. Answers 0; 7 when the data
+// file has no lookup field or no kept program (nothing is run); 2 when
+// memory ran out; otherwise the runner's answer (1 with errorText, 4
+// refused), after which no record can be read until the next lookup.
+int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
+                   std::uint16_t valueType, char* errorText) noexcept;
+
+}  // namespace r3

@@ -1,0 +1,61 @@
+#include "records/memo_store.h"
+
+namespace r3 {
+
+MemoStore::MemoStore() noexcept {
+  char folder[MAX_PATH + 1] = "";
+  char path[MAX_PATH + 1] = "";
+  DWORD folderLength = GetTempPathA(MAX_PATH, folder);
+  if (folderLength == 0 || folderLength > MAX_PATH) return;
+  if (GetTempFileNameA(folder, "memo", 0, path) == 0) return;
+  path_ = HeapCopyText(path);
+  if (path_ == nullptr) {
+    DeleteFileA(path);  // the system made the file; without its path it would stay
+    return;
+  }
+  file_ = _lopen(path_, OF_READWRITE);
+  defaultOffset_ = 0;
+}
+
+MemoStore::~MemoStore() {
+  if (file_ != HFILE_ERROR) _lclose(file_);
+  if (path_ != nullptr) {
+    DeleteFileA(path_);
+    HeapRelease(path_);
+  }
+}
+
+int MemoStore::Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
+                      std::uint32_t* offset) noexcept {
+  *offset = defaultOffset_;
+  *written = 0;
+  if (file_ == HFILE_ERROR) return 0;
+  const LONG end = _llseek(file_, 0, FILE_END);
+  if (count == 0 || end == HFILE_ERROR || end < 0) return 0;
+  const UINT done = _lwrite(file_, static_cast<LPCCH>(bytes), count);
+  if (done == static_cast<UINT>(HFILE_ERROR) || done == 0) return 0;
+  *written = done;
+  *offset = static_cast<std::uint32_t>(end);
+  return 1;
+}
+
+std::uint32_t MemoStore::Size() noexcept {
+  if (file_ == HFILE_ERROR) return 0;
+  const LONG end = _llseek(file_, 0, FILE_END);
+  return end == HFILE_ERROR || end < 0 ? 0 : static_cast<std::uint32_t>(end);
+}
+
+int MemoStore::ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
+                      std::uint32_t* read) noexcept {
+  *read = 0;
+  if (file_ == HFILE_ERROR) return 0;
+  // The handle-based calls count offsets in 31 bits.
+  if (offset > 0x7FFFFFFFu) return 0;
+  if (_llseek(file_, static_cast<LONG>(offset), FILE_BEGIN) == HFILE_ERROR) return 0;
+  const UINT done = _lread(file_, destination, count);
+  if (done == static_cast<UINT>(HFILE_ERROR) || done == 0) return 0;
+  *read = done;
+  return 1;
+}
+
+}  // namespace r3

@@ -1,0 +1,48 @@
+// MemoStore: the temporary file that holds the long values of one memo
+// column of a query, each followed by its NUL. It lives as long as the
+// query's state; destroying it closes and deletes the file, so no SAP data
+// stays behind on disk.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "frame/driver_heap.h"
+
+namespace r3 {
+
+class MemoStore : public HeapObject {
+ public:
+  // Creates a new empty file named "memo..." in the Windows temporary
+  // directory and opens it for reading and writing. When that fails the
+  // store exists without a file.
+  MemoStore() noexcept;
+  // Closes the file and deletes it.
+  ~MemoStore();
+  MemoStore(const MemoStore&) = delete;
+  MemoStore& operator=(const MemoStore&) = delete;
+
+  // Writes count bytes at the end of the file. Answers 1 with the bytes
+  // written and the offset they start at; 0 with both 0 when nothing could
+  // be written.
+  int Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
+             std::uint32_t* offset) noexcept;
+  // Reads up to count bytes from offset into destination. Answers 1 with the
+  // bytes read; 0 with 0 when nothing could be read.
+  int ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
+             std::uint32_t* read) noexcept;
+
+  // Bytes the file holds; 0 without a file.
+  std::uint32_t Size() noexcept;
+
+  bool HasFile() const noexcept { return file_ != HFILE_ERROR; }
+  const char* Path() const noexcept { return path_; }
+
+ private:
+  HFILE file_ = HFILE_ERROR;
+  std::uint32_t defaultOffset_ = 0;  // the offset a failed append reports
+  char* path_ = nullptr;             // owned
+};
+
+}  // namespace r3

@@ -1,0 +1,106 @@
+// RowSet: the driver's description of a row. A data file's row set holds the
+// table's field descriptions, their column specifications and, once the
+// report engine asks for field information, its columns; a query's row set
+// also holds the rows of the query's output.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/column_spec.h"
+#include "interface/data_file_records.h"
+#include "dictionary/field_description.h"
+#include "frame/driver_heap.h"
+#include "records/column.h"
+#include "records/row_buffer.h"
+
+namespace r3 {
+
+struct QueryState;
+
+// The largest number of columns a row: the report engine counts fields in
+// 16 bits.
+inline constexpr std::uint32_t kMaxColumns = 0xFFFF;
+
+class RowSource : public HeapObject {
+ public:
+  RowSource() noexcept = default;
+  // Deletes every column, the column array and the name.
+  virtual ~RowSource();
+  RowSource(const RowSource&) = delete;
+  RowSource& operator=(const RowSource&) = delete;
+
+  // Makes the columns from what the row source describes; 1, or 0 when
+  // memory ran out.
+  virtual int BuildColumns() noexcept = 0;
+  // Replaces the columns by n new empty ones; 1, or 0 when memory ran out
+  // (then there are no columns).
+  virtual int AllocateColumns(std::uint32_t n) noexcept = 0;
+
+  const char* Name() const noexcept { return name_ != nullptr ? name_ : ""; }
+  std::uint16_t ColumnCount() const noexcept { return columnCount_; }
+  Column* ColumnAt(std::uint32_t i) const noexcept {
+    return i < columnCount_ ? columns_[i] : nullptr;
+  }
+
+ protected:
+  // Replaces the name by a copy of text; false when the copy failed.
+  bool SetName(const char* text) noexcept;
+  void DeleteColumns() noexcept;
+
+  char* name_ = nullptr;  // owned
+  std::uint32_t nameLength_ = 0;
+  std::uint16_t columnCount_ = 0;
+  Column** columns_ = nullptr;  // owned, and so is each column
+};
+
+class RowSet : public RowSource {
+ public:
+  RowSet() noexcept = default;
+  // Frees the specs, the descriptions and the value slots.
+  ~RowSet() override;
+
+  // Takes ownership of a FieldDescription array of the driver heap (null
+  // with a count of 0 for none), replacing any descriptions held before.
+  void AdoptDescriptions(FieldDescription* descriptions, std::uint32_t count) noexcept;
+
+  // Takes the name and builds one ColumnSpec and one empty value slot per
+  // field description. 0, or nonzero when memory ran out.
+  int Prepare(const char* name) noexcept;
+
+  int AllocateColumns(std::uint32_t n) noexcept override;
+  // One column per spec, copied from it; nothing is copied into a row set
+  // not yet marked opened, and a spec without a name ends the copying.
+  int BuildColumns() noexcept override;
+  // One column per FieldInfo record, taken from it; 1, or 0 when memory ran
+  // out.
+  int LoadColumns(const FieldInfo* infos, std::uint32_t n) noexcept;
+
+  // With fetchNext nonzero reads the next row of the query's output first
+  // and answers null when there is none; otherwise leaves the row as it is.
+  // Answers the row's buffer.
+  virtual RowBuffer* CurrentRow(int fetchNext, QueryState& state) noexcept;
+
+  std::uint32_t opened = 0;     // set by the owner after a successful Prepare
+  std::uint32_t recordCount = 0;  // records of the last program run
+
+  RowBuffer& Buffer() noexcept { return buffer_; }
+  FieldDescription* Descriptions() const noexcept { return descriptions_; }
+  std::uint32_t DescriptionCount() const noexcept { return descriptionCount_; }
+  const ColumnSpec* Specs() const noexcept { return specs_; }
+  std::uint32_t SpecCount() const noexcept { return specCount_; }
+
+ private:
+  friend int BuildColumnSpecs(RowSet& rowSet) noexcept;
+
+  RowBuffer buffer_;
+  FieldDescription* descriptions_ = nullptr;  // owned
+  std::uint32_t descriptionCount_ = 0;
+  ColumnSpec* specs_ = nullptr;  // owned
+  std::uint32_t specCount_ = 0;
+};
+
+// Builds the row set's ColumnSpec array from its field descriptions with the
+// type mapping; 0, or nonzero when memory ran out (then it has no specs).
+int BuildColumnSpecs(RowSet& rowSet) noexcept;
+
+}  // namespace r3

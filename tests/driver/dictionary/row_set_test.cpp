@@ -1,0 +1,111 @@
+// A data file's row set: columns from the column specifications once it is
+// opened, columns from the report engine's field records, and allocation
+// failures while making them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/driver_heap.h"
+#include "records/row_set.h"
+
+namespace r3 {
+namespace {
+
+RowSet* PreparedRowSet() {
+  auto* descriptions = static_cast<FieldDescription*>(HeapAllocateZeroed(3 * sizeof(FieldDescription)));
+  std::strcpy(descriptions[0].name, "MANDT");
+  descriptions[0].type = 'C';
+  descriptions[0].length = 3;
+  std::strcpy(descriptions[1].name, "NETWR");
+  descriptions[1].type = '$';
+  descriptions[1].length = 8;
+  // descriptions[2] has no name: the columns end before it.
+  auto* rowSet = new RowSet;
+  rowSet->AdoptDescriptions(descriptions, 3);
+  EXPECT_EQ(rowSet->Prepare("VBAK"), 0);
+  return rowSet;
+}
+
+class RowSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { blocksBefore_ = heap_testing::LiveBlocks(); }
+  void TearDown() override {
+    heap_testing::FailAllocation(0);
+    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
+  }
+  long blocksBefore_ = 0;
+};
+
+TEST_F(RowSetTest, PrepareMakesSpecsAndEmptySlots) {
+  RowSet* rowSet = PreparedRowSet();
+  EXPECT_STREQ(rowSet->Name(), "VBAK");
+  ASSERT_EQ(rowSet->SpecCount(), 3u);
+  EXPECT_EQ(rowSet->Specs()[1].type, 7);
+  EXPECT_EQ(rowSet->Specs()[1].size, 8);
+  ASSERT_EQ(rowSet->Buffer().ColumnCount(), 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const ValueSlot* slot = rowSet->Buffer().SlotFor(i);
+    EXPECT_STREQ(slot->text, "");
+    const std::uint32_t isInline = slot->isInline;  // packed: read by value
+    EXPECT_EQ(isInline, 1u);
+  }
+  EXPECT_EQ(rowSet->Buffer().SlotFor(3), nullptr);
+  EXPECT_EQ(rowSet->ColumnCount(), 0);
+  delete rowSet;
+}
+
+TEST_F(RowSetTest, ColumnsComeFromSpecsOnlyOnceOpened) {
+  RowSet* rowSet = PreparedRowSet();
+  ASSERT_EQ(rowSet->BuildColumns(), 1);
+  ASSERT_EQ(rowSet->ColumnCount(), 3);
+  EXPECT_STREQ(rowSet->ColumnAt(0)->Name(), "") << "not opened: nothing copied";
+  EXPECT_EQ(rowSet->ColumnAt(0)->type, 255);
+
+  rowSet->opened = 1;
+  ASSERT_EQ(rowSet->BuildColumns(), 1);
+  EXPECT_STREQ(rowSet->ColumnAt(0)->Name(), "MANDT");
+  EXPECT_EQ(rowSet->ColumnAt(0)->type, 11);
+  EXPECT_EQ(rowSet->ColumnAt(0)->size, 4);
+  EXPECT_EQ(rowSet->ColumnAt(0)->displayLength, 4);
+  EXPECT_EQ(rowSet->ColumnAt(0)->altType, 11);
+  EXPECT_STREQ(rowSet->ColumnAt(1)->Name(), "NETWR");
+  EXPECT_STREQ(rowSet->ColumnAt(2)->Name(), "") << "a spec without a name ends the copying";
+
+  FieldInfo info{};
+  rowSet->ColumnAt(1)->ToFieldInfo(info, 4);
+  EXPECT_EQ(info.valueType, 7);
+  EXPECT_EQ(info.valueSize, 8);
+  EXPECT_EQ(info.displayOffset, 4);
+  EXPECT_EQ(info.displayLength, 9);
+  EXPECT_EQ(info.word14, 1);
+  delete rowSet;
+}
+
+TEST_F(RowSetTest, ColumnsFromFieldRecordsAndFailures) {
+  RowSet rowSet;
+  char name[] = "KUNNR";
+  char text[] = "Customer";
+  FieldInfo infos[2] = {};
+  infos[0].name = name;
+  infos[0].valueType = 11;
+  infos[0].valueSize = 11;
+  infos[0].altType = 11;
+  infos[0].displayLength = 11;
+  infos[0].description = text;
+  ASSERT_EQ(rowSet.LoadColumns(infos, 2), 1);
+  ASSERT_EQ(rowSet.ColumnCount(), 2);
+  EXPECT_STREQ(rowSet.ColumnAt(0)->Name(), "KUNNR");
+  EXPECT_EQ(rowSet.ColumnAt(0)->description, text);
+  EXPECT_EQ(rowSet.ColumnAt(1)->type, 0);
+
+  for (long n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    heap_testing::FailAllocation(n);
+    EXPECT_EQ(rowSet.LoadColumns(infos, 2), 0);
+    heap_testing::FailAllocation(0);
+    EXPECT_EQ(rowSet.ColumnCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace r3

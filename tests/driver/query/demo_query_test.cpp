@@ -1,0 +1,444 @@
+// Queries end to end on the demo system through the exports: open the data
+// files, mark the fields as the report engine does, build and run the
+// program, and compare the record count and the values of the output with
+// the same question answered by SQL on the system file. Every program these
+// tests send goes to the program trace for the abaplint check.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+#include "driver_system_test.h"
+#include "dictionary/data_file_handle.h"
+#include "interface/data_file_records.h"
+#include "interface/index_records.h"
+#include "query/program_lines.h"
+#include "query/query_state.h"
+#include "records/memo_store.h"
+#include "records/row_set.h"
+#include "remote/program_output_reader.h"
+
+namespace r3test {
+namespace {
+
+using Records = std::vector<std::string>;
+
+// The rows of an SQL query on the system file, columns joined by "|".
+Records Sql(const std::string& query) {
+  sqlite3* db = nullptr;
+  Records rows;
+  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open the system file";
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
+  } else {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const unsigned char* text = sqlite3_column_text(statement, i);
+        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+      }
+      rows.push_back(row);
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// A value as the output carries it, with a numeric sign put in front.
+std::string Normalized(std::string value) {
+  if (value.size() > 1 && value.back() == '-' && value.find_first_not_of("0123456789.-") == std::string::npos) {
+    value = "-" + value.substr(0, value.size() - 1);
+  }
+  return value;
+}
+
+class DemoQueryTest : public SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    connection_ = LogOnSilently();
+    ASSERT_NE(connection_, nullptr);
+  }
+  void TearDown() override {
+    for (r3::DataFileInfo*& info : infos_) SQLFreeDataFileInfo(&info, 0);
+    for (r3::DataFileHandle*& handle : handles_) SQLCloseDataFile(0, &handle, 0);
+    handles_.clear();
+    infos_.clear();
+    SQLLogOffSQLServer(connection_, 0);
+    SystemTest::TearDown();
+  }
+
+  // Opens a data file of the query; returns its index.
+  int Open(const char* name) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s", name);
+    std::uint16_t recognised = 0;
+    r3::DataFileHandle* handle = nullptr;
+    char errorText[255] = "";
+    EXPECT_EQ(SQLOpenDataFileIfRecognizedVer19(connection_, 0, buffer, 0, 0, &recognised, &handle, errorText), 0)
+        << name << ": " << errorText;
+    r3::DataFileInfo* info = nullptr;
+    EXPECT_EQ(SQLFetchDataFileInfo(handle, 0, &info, 0), 0);
+    handles_.push_back(handle);
+    infos_.push_back(info);
+    return static_cast<int>(handles_.size()) - 1;
+  }
+
+  int FieldIndex(int t, const char* field) {
+    for (int j = 0; j < infos_[t]->fieldCount; ++j) {
+      if (std::strcmp(infos_[t]->fields[j].name, field) == 0) return j;
+    }
+    ADD_FAILURE() << "no field " << field;
+    return 0;
+  }
+
+  // Delivers the fields in record 1, in field order as the program writes them.
+  void Deliver(int t, std::initializer_list<const char*> fields) {
+    std::uint16_t offset = 0;
+    for (const char* name : fields) {
+      r3::FieldInfo& field = infos_[t]->fields[FieldIndex(t, name)];
+      field.usedInRecord1 = 1;
+      field.offsetInRecord1 = offset;
+      offset = static_cast<std::uint16_t>(offset + field.valueSize);
+      ++infos_[t]->record1FieldCount;
+    }
+  }
+
+  r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
+                     std::uint16_t joinType = 3) {
+    r3::TableLink link;
+    std::memset(&link, 0, sizeof link);
+    link.from = infos_[from];
+    link.to = infos_[to];
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      link.fromFields[p] = static_cast<std::uint16_t>(FieldIndex(from, pairs[p].first));
+      link.toFields[p] = static_cast<std::uint16_t>(FieldIndex(to, pairs[p].second));
+    }
+    link.pairCount = static_cast<std::uint16_t>(pairs.size());
+    link.joinType = joinType;
+    return link;
+  }
+
+  int Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
+          int runNow = 1, std::vector<r3::IndexChoice*> choices = {}) {
+    errorText_[0] = '\0';
+    return SQLBuildAndExecSQLQueryVer20(connection_, 0, handles_.data(), infos_.data(), 0, 0, 0, choices.data(),
+                                        static_cast<std::int32_t>(handles_.size()), conditions.data(),
+                                        static_cast<std::int32_t>(conditions.size()), links.data(),
+                                        static_cast<std::int32_t>(links.size()), runNow, 0, 0, nullptr, errorText_);
+  }
+
+  // The records of the output, columns joined by "|", sorted; the record
+  // count the export read must match their number.
+  Records Output() {
+    r3::QueryState* state = handles_[0]->queryState;
+    EXPECT_NE(state, nullptr);
+    if (state == nullptr || state->outputReader == nullptr) return {};
+    const std::uint16_t columns = state->columnCount;
+    std::vector<char> value(r3::kLongestSpanningValue + 1);
+    Records records;
+    std::string record;
+    int n = 0;
+    while (state->outputReader->ReadValue(value.data(), static_cast<int>(r3::kLongestSpanningValue)) == 1) {
+      record += (n > 0 ? "|" : "") + Normalized(value.data());
+      if (++n == columns) {
+        records.push_back(record);
+        record.clear();
+        n = 0;
+      }
+    }
+    EXPECT_EQ(n, 0) << "a record was cut short";
+    EXPECT_EQ(state->rowSet->recordCount, records.size());
+    std::sort(records.begin(), records.end());
+    return records;
+  }
+
+  r3::SapConnection* connection_ = nullptr;
+  std::vector<r3::DataFileHandle*> handles_;
+  std::vector<r3::DataFileInfo*> infos_;
+  char errorText_[255] = "";
+};
+
+// A condition whose ranges live as long as it does.
+struct Condition {
+  using Bounds = std::vector<std::pair<const char*, const char*>>;
+  const char* table;
+  const char* field;
+  bool include;
+  Bounds bounds;
+  std::vector<std::string> values;
+  std::vector<r3::ValueRange> ranges;
+  r3::SelectionCondition record;
+  Condition(const Condition& o) : Condition(o.table, o.field, o.include, o.bounds) {}
+  Condition& operator=(const Condition&) = delete;
+  Condition(const char* tableName, const char* fieldName, bool included, Bounds given)
+      : table(tableName), field(fieldName), include(included), bounds(std::move(given)) {
+    values.reserve(bounds.size() * 2);
+    for (const auto& b : bounds) {
+      const char* low = b.first != nullptr ? values.emplace_back(b.first).c_str() : nullptr;
+      const char* high = b.second != nullptr ? values.emplace_back(b.second).c_str() : nullptr;
+      ranges.push_back({low, 1, high, 1});
+    }
+    record = {table, field, 11, 0, static_cast<std::int16_t>(include ? 1 : 0),
+              static_cast<std::uint16_t>(ranges.size()), ranges.data()};
+  }
+};
+
+TEST_F(DemoQueryTest, OneTableWithSelections) {
+  struct Case {
+    const char* name;
+    std::vector<Condition> conditions;
+    const char* where;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no selection", {}, ""});
+  cases.push_back({"equality", {Condition("MARA", "MTART", true, {{"HALB", "HALB"}})}, "AND MTART = 'HALB'"});
+  cases.push_back({"range and exclusion",
+                   {Condition("MARA", "MATNR", true, {{"MAT-000005", "MAT-000030"}}),
+                    Condition("MARA", "MTART", false, {{"HALB", "HALB"}})},
+                   "AND MATNR BETWEEN 'MAT-000005' AND 'MAT-000030' AND MTART <> 'HALB'"});
+  cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
+                                                                  {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
+                   "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
+  cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
+                   "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
+  cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
+                   "AND MATNR = ''' OR ''X'' = ''X'"});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int t = Open("MARA-Material master");
+    Deliver(t, {"MATNR", "ERSDA", "MTART", "BRGEW"});
+    std::vector<r3::SelectionCondition*> conditions;
+    for (Condition& condition : c.conditions) conditions.push_back(&condition.record);
+    ASSERT_EQ(Run({}, conditions), 0) << errorText_;
+    EXPECT_EQ(Output(), Sql(std::string("SELECT MATNR, ERSDA, MTART, BRGEW FROM MARA WHERE MANDT = '100' ") + c.where));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(DemoQueryTest, LinkedTables) {
+  struct Case {
+    const char* name;
+    std::uint16_t joinType;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"equal link", 3,
+       "SELECT A.MATNR, A.MTART, B.SPRAS, B.MAKTX FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND "
+       "B.MATNR = A.MATNR WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
+      {"left outer link", 4,
+       "SELECT A.MATNR, A.MTART, COALESCE(B.SPRAS, ''), COALESCE(B.MAKTX, '') FROM MARA A LEFT JOIN MAKT B ON "
+       "B.MANDT = A.MANDT AND B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int mara = Open("MARA");
+    int makt = Open("MAKT");
+    Deliver(mara, {"MATNR", "MTART"});
+    Deliver(makt, {"SPRAS", "MAKTX"});
+    r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, c.joinType);
+    Condition english("MAKT", "SPRAS", true, {{"E", "E"}});
+    ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
+    EXPECT_EQ(Output(), Sql(c.sql));
+    TearDown();
+    SetUp();
+  }
+}
+
+// The system file keeps UTF-8; the programs see the logon code page.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC0 && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+TEST_F(DemoQueryTest, SelectionsWithLatin1Letters) {
+  int makt = Open("MAKT");
+  Deliver(makt, {"MATNR", "SPRAS", "MAKTX"});
+  Condition german("MAKT", "SPRAS", true, {{"D", "D"}});
+  Condition gauge("MAKT", "MAKTX", true, {{"VELDRIX_STARTWITHMa\xDF", "VELDRIX_STARTWITHMa\xDF"},
+                                          {"Schmier\xF6l M8", "Schmier\xF6l M8"}});
+  ASSERT_EQ(Run({}, {&german.record, &gauge.record}), 0) << errorText_;
+  Records expected;
+  for (const std::string& row : Sql("SELECT MATNR, SPRAS, MAKTX FROM MAKT WHERE MANDT = '100' AND SPRAS = 'D' AND "
+                                    "(MAKTX LIKE 'Maß%' OR MAKTX = 'Schmieröl M8')")) {
+    expected.push_back(Latin1(row));
+  }
+  std::sort(expected.begin(), expected.end());
+  ASSERT_GT(expected.size(), 2u);
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
+  int vbak = Open("VBAK");
+  int kna1 = Open("KNA1");
+  int vbap = Open("VBAP");
+  Deliver(vbak, {"VBELN", "ERZET", "KUNNR", "NETWR"});
+  Deliver(kna1, {"KUNNR", "NAME1"});
+  Deliver(vbap, {"POSNR", "MATNR"});
+  r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
+  r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
+  Condition orders("VBAK", "VBELN", true, {{"0005000000", "0005000030"}});
+  Condition lowItems("VBAP", "POSNR", true, {{nullptr, "000020"}});
+  ASSERT_EQ(Run({&customer, &items}, {&orders.record, &lowItems.record}), 0) << errorText_;
+  EXPECT_EQ(Output(), Sql("SELECT H.VBELN, H.ERZET, H.KUNNR, H.NETWR, K.KUNNR, K.NAME1, P.POSNR, P.MATNR "
+                          "FROM VBAK H JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
+                          "JOIN VBAP P ON P.MANDT = H.MANDT AND P.VBELN = H.VBELN "
+                          "WHERE H.MANDT = '100' AND H.VBELN BETWEEN '0005000000' AND '0005000030' "
+                          "AND P.POSNR <= '000020'"));
+  // Items whose position is above the plant-free position of a fixed order:
+  // a link that compares instead of matching.
+  TearDown();
+  SetUp();
+  int a = Open("T001W");
+  int b = Open("T001W");
+  Deliver(a, {"WERKS"});
+  Deliver(b, {"WERKS"});
+  r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, 7);  // offered as "greater than": b.WERKS < a.WERKS
+  ASSERT_EQ(Run({&greater}), 0) << errorText_;
+  EXPECT_EQ(Output(), Sql("SELECT A.WERKS, B.WERKS FROM T001W A JOIN T001W B ON B.MANDT = A.MANDT AND "
+                          "B.WERKS < A.WERKS WHERE A.MANDT = '100'"));
+}
+
+TEST_F(DemoQueryTest, AFirstOuterRowWithInitialLinkValuesIsLinked) {
+  // Record 0001 of ZKVR_TYPES has every field initial; it comes first and
+  // links to the BSEG lines without a customer.
+  int types = Open("ZKVR_TYPES");
+  int bseg = Open("BSEG");
+  Deliver(types, {"ID", "F_CHAR"});
+  Deliver(bseg, {"BELNR", "BUZEI"});
+  r3::TableLink link = Link(types, bseg, {{"F_CHAR", "KUNNR"}});
+  ASSERT_EQ(Run({&link}), 0) << errorText_;
+  Records expected = Sql("SELECT T.ID, COALESCE(RTRIM(T.F_CHAR), ''), B.BELNR, B.BUZEI FROM ZKVR_TYPES T JOIN BSEG B "
+                         "ON B.MANDT = T.MANDT AND COALESCE(B.KUNNR, '') = COALESCE(RTRIM(T.F_CHAR), '') "
+                         "WHERE T.MANDT = '100'");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(DemoQueryTest, OutOfMemoryAtEveryAllocation) {
+  int t = Open("ZKVR_LTEXT");
+  Deliver(t, {"ID", "LTEXT"});
+  int runsThatFailedAfter = 0;  // the output reader's allocation comes after the run
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    unsigned sent = RfcTestProgramsSent();
+    r3::heap_testing::FailAllocation(n);
+    int result = Run();
+    bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    if (!fired) {
+      ASSERT_EQ(result, 0) << errorText_;
+      EXPECT_EQ(Output().size(), 3u);
+      break;
+    }
+    if (result == 0) {
+      // Only a memo store may have lost its file (it then stores nothing).
+      EXPECT_FALSE(handles_[0]->queryState->memoStores[1]->HasFile());
+      continue;
+    }
+    EXPECT_EQ(result, 2) << errorText_;
+    EXPECT_EQ(handles_[0]->queryState, nullptr) << "nothing is kept";
+    if (handles_[0]->rowSet->ColumnCount() > 0 && RfcTestProgramsSent() != sent) ++runsThatFailedAfter;
+    ASSERT_LT(n, 2000);
+  }
+  EXPECT_LE(runsThatFailedAfter, 1);
+}
+
+TEST_F(DemoQueryTest, TypesAndLongValuesArriveWhole) {
+  int types = Open("ZKVR_TYPES");
+  Deliver(types, {"ID", "F_CHAR", "F_NUMC", "F_DATS", "F_TIMS", "F_DEC", "F_INT4", "F_INT1", "F_INT2"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Output(), Sql("SELECT ID, RTRIM(F_CHAR), F_NUMC, F_DATS, F_TIMS, F_DEC, F_INT4, F_INT1, F_INT2 "
+                          "FROM ZKVR_TYPES WHERE MANDT = '100'"));
+  TearDown();
+  SetUp();
+  int texts = Open("ZKVR_LTEXT");
+  Deliver(texts, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Output(), Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'"));
+  EXPECT_NE(handles_[0]->queryState->memoStores[1], nullptr);
+}
+
+TEST_F(DemoQueryTest, DataClusters) {
+  struct Case {
+    const char* name;
+    const char* cluster;
+    std::vector<const char*> fields;
+    std::vector<Condition> conditions;
+    Records expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"structure piece, key condition", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "ABKRS", "BEGDA", "WAERS"},
+                   {Condition("CL PAYROLL_HEADER", "PERNR", true, {{"00001004", "00001004"}})},
+                   {"00001004|00001|D1|20240101|CHF", "00001004|00002|D1|20240201|CHF"}});
+  cases.push_back({"single-field piece with a reference field", "CL PAYROLL_CURRENCY", {"PERNR", "SEQNR", "WAERS"},
+                   {Condition("CL PAYROLL_CURRENCY", "SEQNR", true, {{"00002", "00002"}}),
+                    Condition("CL PAYROLL_CURRENCY", "WAERS", true, {{"CHF", "CHF"}})},
+                   {"00001004|00002|CHF", "00001008|00002|CHF", "00001012|00002|CHF"}});
+  cases.push_back({"single-field piece without a reference table", "CL PAYROLL_NOTE", {"PERNR", "SEQNR", "PAYROLL_NOTE"},
+                   {Condition("CL PAYROLL_NOTE", "PERNR", true, {{"00001001", "00001001"}})},
+                   {"00001001|00001|Regular run", "00001001|00002|Regular run, corrected"}});
+  cases.push_back({"table piece, data condition", "CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "LGART"},
+                   {Condition("CL PAYROLL_RESULTS", "PERNR", true, {{"00001002", "00001003"}}),
+                    Condition("CL PAYROLL_RESULTS", "LGART", true, {{"VELDRIX_STARTWITH/", "VELDRIX_STARTWITH/"}})},
+                   // the fourth wage type of an employee with an odd number is a /101 too
+                   {"00001002|00001|/101", "00001002|00001|/101", "00001002|00001|/560", "00001002|00002|/101",
+                    "00001002|00002|/101", "00001002|00002|/560",
+                    "00001003|00001|/101", "00001003|00001|/560", "00001003|00002|/101", "00001003|00002|/560"}});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int t = Open(c.cluster);
+    for (const char* field : c.fields) Deliver(t, {field});
+    std::vector<r3::SelectionCondition*> conditions;
+    for (Condition& condition : c.conditions) conditions.push_back(&condition.record);
+    ASSERT_EQ(Run({}, conditions), 0) << errorText_;
+    EXPECT_EQ(Output(), c.expected);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(DemoQueryTest, KeptForLookupsSendsNothing) {
+  int mara = Open("MARA");
+  int makt = Open("MAKT");
+  Deliver(mara, {"MATNR"});
+  Deliver(makt, {"MAKTX"});
+  r3::TableLink link = Link(mara, makt, {{"MATNR", "MATNR"}});
+  std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(makt, "MATNR"));
+  r3::IndexInfo index{};
+  index.keyCount = 1;
+  index.keyFields = &key;
+  r3::IndexChoice choice{1, &index, 0, 0, 0};
+  unsigned sent = RfcTestProgramsSent();
+  ASSERT_EQ(Run({&link}, {}, 0, {&choice, &choice}), 0) << errorText_;
+  EXPECT_EQ(RfcTestProgramsSent(), sent);
+  ASSERT_NE(handles_[0]->savedProgram, nullptr);
+  EXPECT_EQ(handles_[1]->linkField, key);
+}
+
+TEST_F(DemoQueryTest, OneDataFieldOfAClusterSendsNothing) {
+  int t = Open("CL PAYROLL_HEADER");
+  Deliver(t, {"WAERS"});
+  unsigned sent = RfcTestProgramsSent();
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(RfcTestProgramsSent(), sent);
+  EXPECT_EQ(handles_[0]->queryState, nullptr);
+}
+
+}  // namespace
+}  // namespace r3test

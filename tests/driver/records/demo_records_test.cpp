@@ -1,0 +1,623 @@
+// Reading records, lookups and memo texts on the demo system through the
+// exports, against answers computed with SQL on the system file.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "demo_records.h"
+#include "dictionary/data_file_handle.h"
+#include "query/program_lines.h"
+#include "query/query_state.h"
+
+namespace r3test {
+namespace {
+
+Rows Sorted(Rows rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// The day number of an SAP date text in SQL: the Julian day at midnight,
+// which is the Julian day number minus one half.
+std::string DayNumberSql(const std::string& field) {
+  return "CASE WHEN " + field + " = '00000000' THEN NULL ELSE CAST(CAST(julianday(substr(" + field + ",1,4)||'-'||substr(" +
+         field + ",5,2)||'-'||substr(" + field + ",7,2)) AS INTEGER) AS TEXT) END";
+}
+
+std::string SecondsSql(const std::string& field) {
+  return "CAST((CAST(substr(" + field + ",1,2) AS INTEGER)*3600 + CAST(substr(" + field +
+         ",3,2) AS INTEGER)*60 + CAST(substr(" + field + ",5,2) AS INTEGER)) % 86400 AS TEXT)";
+}
+
+TEST_F(RecordsTest, EveryTypeInBothRecordBuffers) {
+  int t = Open("ZKVR_TYPES");
+  Use(t, 1, {"ID", "F_CHAR", "F_NUMC", "F_DATS", "F_TIMS", "F_DEC", "F_INT4", "F_FLTP", "F_INT1", "F_INT2"});
+  Use(t, 2, {"ID", "F_CHAR", "F_DATS", "F_DEC", "F_INT4", "F_INT2"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  std::uint32_t count = 0;
+  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  // The string form of a field holds as many characters as its internal
+  // length.
+  const Rows expected = Sql(
+      "SELECT ID, RTRIM(F_CHAR), F_NUMC, " + DayNumberSql("F_DATS") + ", " + SecondsSql("F_TIMS") +
+      ", CAST(F_DEC AS REAL) * 100, CAST(F_INT4 AS TEXT), F_FLTP * 100, CAST(F_INT1 AS TEXT), CAST(F_INT2 AS TEXT), "
+      "ID, RTRIM(F_CHAR), F_DATS, substr(F_DEC, 1, 8), substr(CAST(F_INT4 AS TEXT), 1, 4), "
+      "substr(CAST(F_INT2 AS TEXT), 1, 2) FROM ZKVR_TYPES WHERE MANDT = '100' ORDER BY ID");
+  ASSERT_EQ(count, expected.size());
+  EXPECT_EQ(ReadAll(t), expected);
+  EXPECT_EQ(Read(t), (std::pair<int, int>{0, 0})) << "the end stays the end";
+}
+
+TEST_F(RecordsTest, AFieldOfATypeWithoutAConversionEndsTheRecordWithSeven) {
+  int t = Open("ZKVR_TYPES");
+  Use(t, 1, {"ID", "F_RAW", "F_INT2"});
+  Use(t, 2, {"ID"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Read(t), (std::pair<int, int>{7, 0}));
+  EXPECT_EQ(Shown(t, 1), (Row{"0001", "null", "(null flag not written)"}));
+  EXPECT_TRUE(buffers_[t].Untouched2());
+}
+
+TEST_F(RecordsTest, LinkedTablesInTheReportEnginesOrder) {
+  int mara = Open("MARA");
+  int makt = Open("MAKT");
+  Use(mara, 1, {"MATNR", "MTART", "BRGEW"});
+  Use(mara, 2, {"MATNR"});
+  Use(makt, 1, {"SPRAS", "MAKTX"});
+  Use(makt, 2, {"MAKTX"});
+  r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
+  ASSERT_EQ(Run({&link}), 0) << errorText_;
+  Rows got;
+  Row last;
+  for (;;) {
+    auto first = Read(mara);
+    ASSERT_EQ(first.first, 0);
+    if (first.second == 0) break;
+    EXPECT_TRUE(buffers_[mara].Untouched2()) << "only the last data file fills record buffer 2";
+    // Reading the later data file twice gives the same row: it never advances.
+    ASSERT_EQ(Read(makt), (std::pair<int, int>{0, 1}));
+    Row row = Shown(mara, 1);
+    Row inner = Shown(makt, 1);
+    ASSERT_EQ(Read(makt), (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(Shown(makt, 1), inner);
+    row.insert(row.end(), inner.begin(), inner.end());
+    row.push_back(Shown(makt, 2).at(0));
+    got.push_back(row);
+    last = inner;
+  }
+  EXPECT_EQ(Sorted(got),
+            Sorted(Sql("SELECT A.MATNR, A.MTART, CAST(A.BRGEW AS REAL) * 100, B.SPRAS, B.MAKTX, B.MAKTX FROM MARA A "
+                       "JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR WHERE A.MANDT = '100'")));
+  // After the end, a later data file delivers the last row again.
+  ASSERT_EQ(Read(makt), (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(Shown(makt, 1), last);
+}
+
+TEST_F(RecordsTest, ALeftOuterLinkWithoutAMatchDeliversTheOuterRowAndEmptyInnerFields) {
+  int mara = Open("MARA");
+  int makt = Open("MAKT");
+  Use(mara, 1, {"MATNR"});
+  Use(makt, 1, {"SPRAS", "MAKTX"});
+  Use(makt, 2, {"MAKTX"});
+  r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, 4);
+  Condition english("MAKT", "SPRAS", {{"E", "E"}});
+  ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
+  Rows got;
+  while (Read(mara) == std::pair<int, int>{0, 1}) {
+    ASSERT_EQ(Read(makt), (std::pair<int, int>{0, 1}));
+    Row row = Shown(mara, 1);
+    for (const Row& part : {Shown(makt, 1), Shown(makt, 2)}) row.insert(row.end(), part.begin(), part.end());
+    got.push_back(row);
+  }
+  const Rows expected = Sql(
+      "SELECT A.MATNR, COALESCE(B.SPRAS, ''), COALESCE(B.MAKTX, ''), COALESCE(B.MAKTX, '') FROM MARA A LEFT JOIN MAKT B "
+      "ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'");
+  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const Row& r) { return r[1].empty(); }))
+      << "the demo has materials without an English text";
+  EXPECT_EQ(Sorted(got), Sorted(expected));
+}
+
+TEST_F(RecordsTest, ThreeLinkedTables) {
+  int vbak = Open("VBAK");
+  int kna1 = Open("KNA1");
+  int vbap = Open("VBAP");
+  Use(vbak, 1, {"VBELN", "ERDAT", "KUNNR", "NETWR"});
+  Use(kna1, 1, {"NAME1"});
+  Use(vbap, 1, {"POSNR", "NETWR"});
+  Use(vbap, 2, {"MATNR"});
+  r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
+  r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
+  Condition orders("VBAK", "VBELN", {{"0005000000", "0005000020"}});
+  ASSERT_EQ(Run({&customer, &items}, {&orders.record}), 0) << errorText_;
+  Rows got;
+  while (Read(vbak) == std::pair<int, int>{0, 1}) {
+    Row row = Shown(vbak, 1);
+    // The report engine reads the later data files in any order.
+    ASSERT_EQ(Read(vbap), (std::pair<int, int>{0, 1}));
+    ASSERT_EQ(Read(kna1), (std::pair<int, int>{0, 1}));
+    EXPECT_TRUE(buffers_[kna1].Untouched2());
+    for (const Row& part : {Shown(kna1, 1), Shown(vbap, 1), Shown(vbap, 2)}) row.insert(row.end(), part.begin(), part.end());
+    got.push_back(row);
+  }
+  std::uint32_t count = 0;
+  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[vbap], &count, 0), 0);
+  EXPECT_EQ(count, got.size());
+  EXPECT_EQ(Sorted(got),
+            Sorted(Sql("SELECT H.VBELN, " + DayNumberSql("H.ERDAT") +
+                       ", H.KUNNR, CAST(H.NETWR AS REAL) * 100, K.NAME1, P.POSNR, CAST(P.NETWR AS REAL) * 100, P.MATNR "
+                       "FROM VBAK H JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
+                       "JOIN VBAP P ON P.MANDT = H.MANDT AND P.VBELN = H.VBELN "
+                       "WHERE H.MANDT = '100' AND H.VBELN BETWEEN '0005000000' AND '0005000020'")));
+  EXPECT_FALSE(got.empty());
+}
+
+TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
+  const std::string jan = Sql("SELECT CAST(CAST(julianday('2024-01-01') AS INTEGER) AS TEXT)")[0][0];
+  const std::string feb = Sql("SELECT CAST(CAST(julianday('2024-02-01') AS INTEGER) AS TEXT)")[0][0];
+  struct Bound {
+    const char* field;
+    const char* low;
+    const char* high;
+  };
+  struct Case {
+    const char* cluster;
+    std::vector<const char*> fields;
+    std::vector<Bound> bounds;
+    Rows expected;
+  };
+  // The pieces are the cluster's own bytes: the answers are the demo's
+  // payroll data as it was written.
+  const std::vector<Case> cases = {
+      {"CL PAYROLL_HEADER", {"PERNR", "SEQNR", "ABKRS", "BEGDA", "WAERS"}, {{"PERNR", "00001004", "00001004"}},
+       {{"00001004", "00001", "D1", jan, "CHF"}, {"00001004", "00002", "D1", feb, "CHF"}}},
+      {"CL PAYROLL_CURRENCY", {"PERNR", "SEQNR", "WAERS"},
+       {{"SEQNR", "00002", "00002"}, {"WAERS", "CHF", "CHF"}},
+       {{"00001004", "00002", "CHF"}, {"00001008", "00002", "CHF"}, {"00001012", "00002", "CHF"}}},
+      {"CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "LGART"},
+       {{"PERNR", "00001002", "00001003"}, {"LGART", "VELDRIX_STARTWITH/", "VELDRIX_STARTWITH/"}},
+       {{"00001002", "00001", "/101"}, {"00001002", "00001", "/101"}, {"00001002", "00001", "/560"},
+        {"00001002", "00002", "/101"}, {"00001002", "00002", "/101"}, {"00001002", "00002", "/560"},
+        {"00001003", "00001", "/101"}, {"00001003", "00001", "/560"}, {"00001003", "00002", "/101"},
+        {"00001003", "00002", "/560"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cluster);
+    int t = Open(c.cluster);
+    for (const char* field : c.fields) Use(t, 1, {field});
+    std::vector<std::unique_ptr<Condition>> conditions;
+    std::vector<r3::SelectionCondition*> records;
+    for (const Bound& b : c.bounds) {
+      conditions.push_back(std::make_unique<Condition>(c.cluster, b.field, std::vector<std::pair<const char*, const char*>>{{b.low, b.high}}));
+      records.push_back(&conditions.back()->record);
+    }
+    ASSERT_EQ(Run({}, records), 0) << errorText_;
+    std::uint32_t count = 0;
+    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+    EXPECT_EQ(count, c.expected.size());
+    EXPECT_EQ(Sorted(ReadAll(t, false)), c.expected);
+    TearDown();
+    SetUp();
+  }
+}
+
+bool HasLatin1Letters(const Rows& rows) {
+  for (const Row& row : rows) {
+    for (const std::string& value : row) {
+      for (char c : value) {
+        if (static_cast<unsigned char>(c) >= 0xC0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The characters of a UTF-8 text.
+std::size_t CharacterCount(const std::string& utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
+  const std::string german = "SELECT MATNR, MAKTX, MAKTX FROM MAKT WHERE MANDT = '100' AND SPRAS = 'D' ORDER BY MATNR";
+  const Rows expected = Sql(german);
+  if (!HasLatin1Letters(expected)) GTEST_SKIP() << "the demo system has no German texts with umlauts";
+  int t = Open("MAKT");
+  Use(t, 1, {"MATNR", "MAKTX"});
+  Use(t, 2, {"MAKTX"});
+  Condition language("MAKT", "SPRAS", {{"D", "D"}});
+  ASSERT_EQ(Run({}, {&language.record}), 0) << errorText_;
+  const Rows got = ReadAll(t);
+  EXPECT_EQ(got, expected);
+  // A length handed to the report engine counts characters: one byte each.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, german.c_str(), -1, &statement, nullptr), SQLITE_OK);
+  for (std::size_t i = 0; sqlite3_step(statement) == SQLITE_ROW && i < got.size(); ++i) {
+    const std::string utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    EXPECT_EQ(got[i][1].size(), CharacterCount(utf8)) << utf8;
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  TearDown();
+  SetUp();
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  if (!HasLatin1Letters(texts)) return;
+  t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Rows memos = ReadAll(t, false);
+  ASSERT_EQ(memos.size(), texts.size());
+  for (std::size_t i = 0; i < memos.size(); ++i) EXPECT_EQ(MemoText(t, memos[i][1]), texts[i][1]);
+}
+
+TEST_F(RecordsTest, RecordCountBeforeAndAfterTheQuery) {
+  int t = Open("MARA");
+  std::uint32_t count = 0;
+  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  EXPECT_EQ(count, 1u) << "a data file that was never queried";
+  ASSERT_EQ(SQLNRecurringRecordsToRead(nullptr, &count, 0), 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(SQLTermDataFileForReading(0, 0), 0);
+  Use(t, 1, {"MATNR"});
+  Condition some("MARA", "MATNR", {{"MAT-000005", "MAT-000012"}});
+  ASSERT_EQ(Run({}, {&some.record}), 0) << errorText_;
+  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  EXPECT_EQ(count, std::stoul(Sql("SELECT COUNT(*) FROM MARA WHERE MANDT = '100' AND MATNR BETWEEN 'MAT-000005' AND "
+                                  "'MAT-000012'")[0][0]));
+  EXPECT_EQ(ReadAll(t).size(), count);
+  EXPECT_EQ(SQLTermDataFileForReading(0, 0), 0);
+  EXPECT_EQ(SQLNRecurringRecordsToRead(handles_[t], nullptr, 0), 7);
+}
+
+TEST_F(RecordsTest, ReadsWithUnusableHandlesOrBuffers) {
+  std::uint16_t recordRead = 5;
+  std::uint32_t reserved = 5;
+  EXPECT_EQ(SQLReadNextRecurringRecord(connection_, nullptr, nullptr, nullptr, nullptr, nullptr, &recordRead,
+                                       &reserved, nullptr),
+            7);
+  EXPECT_EQ(recordRead, 5);
+  int t = Open("MARA");
+  Use(t, 1, {"MATNR"});
+  // Before any query there is nothing to read, and nothing is written.
+  EXPECT_EQ(SQLReadFlatRecord(connection_, handles_[t], nullptr, nullptr, nullptr, nullptr, &recordRead, nullptr), 0);
+  EXPECT_EQ(recordRead, 5);
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(SQLReadNextRecurringRecord(connection_, handles_[t], nullptr, nullptr, nullptr, nullptr, &recordRead,
+                                       &reserved, nullptr),
+            7)
+      << "fields to deliver and no buffer";
+  EXPECT_EQ(recordRead, 0);
+  // The refused read did not use up a row.
+  Buffers& b = buffers_[t];
+  recordRead = 0;
+  ASSERT_EQ(SQLReadFlatRecord(connection_, handles_[t], b.record1.data(), b.nulls1.data(), nullptr, nullptr,
+                              &recordRead, nullptr),
+            0);
+  EXPECT_EQ(recordRead, 1);
+  EXPECT_EQ(Shown(t, 1), Sql("SELECT MATNR FROM MARA WHERE MANDT = '100' ORDER BY MATNR LIMIT 1")[0]);
+}
+
+TEST_F(RecordsTest, AfterAFailedRunThereIsNoRecord) {
+  int mara = Open("MARA");
+  int makt = Open("MAKT");
+  Use(mara, 1, {"MATNR"});
+  Use(makt, 1, {"MAKTX"});
+  r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
+  RfcTestRaiseAtCall(1, "SYNTAX_ERROR");
+  ASSERT_EQ(Run({&link}), 1);
+  ASSERT_NE(handles_[mara]->queryState, nullptr);
+  ASSERT_NE(handles_[mara]->queryState->outputTable, ITAB_NULL);
+  EXPECT_EQ(Read(mara), (std::pair<int, int>{0, 0}));
+  EXPECT_EQ(Read(makt), (std::pair<int, int>{0, 0})) << "no row was ever fetched";
+}
+
+TEST_F(RecordsTest, LongTextsAsMemos) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  Use(t, 2, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  const Rows rows = ReadAll(t);
+  ASSERT_EQ(rows.size(), texts.size());
+  std::uint32_t offset = 0;
+  const std::uint16_t displayLength = infos_[t]->fields[FieldIndex(t, "LTEXT")].displayLength;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string& text = texts[i][1];
+    SCOPED_TRACE(text.size());
+    EXPECT_EQ(rows[i][0], texts[i][0]);
+    EXPECT_EQ(rows[i][1], "memo 1 " + std::to_string(text.size() + 1) + " " + std::to_string(offset));
+    EXPECT_EQ(MemoText(t, rows[i][1]), text) << "byte for byte";
+    offset += static_cast<std::uint32_t>(text.size() + 1);
+    EXPECT_EQ(rows[i][2], texts[i][0]);
+    // The string form gets the start of the text, never a reference.
+    EXPECT_EQ(rows[i][3], text.substr(0, std::min<std::size_t>(displayLength - 1u, 1024)));
+  }
+  EXPECT_EQ(texts.back()[1].size(), 5000u) << "the longest text of the demo";
+  EXPECT_EQ(MemoFiles().size(), 1u);
+  // The memo fields of the report engine's own references stay readable
+  // until the query goes; the text handed out outlives it.
+  r3::MemoRef ref{1, 301, 0};
+  char* text = nullptr;
+  ASSERT_EQ(SQLFetchPersistentMemoField(handles_[t], &ref, &text, 0), 0);
+  ASSERT_NE(text, nullptr);
+  SQLFreeDataFileInfo(&infos_[t], 0);
+  SQLCloseDataFile(0, &handles_[t], 0);
+  EXPECT_EQ(MemoFiles(), std::vector<std::string>{}) << "closing the last data file removes the memo files";
+  EXPECT_EQ(std::string(text), texts[0][1]);
+  EXPECT_EQ(SQLFreePersistentMemoField(0, &text, 0), 0);
+}
+
+TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Rows texts = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    // Each pass re-runs the query and reads it all, failing the nth
+    // allocation from the first read on.
+    ASSERT_EQ(Run(), 0) << errorText_;
+    r3::heap_testing::FailAllocation(n);
+    int outOfMemory = 0;
+    std::size_t rows = 0;
+    for (;;) {
+      auto [result, recordRead] = Read(t);
+      ASSERT_EQ(result, 0);
+      if (recordRead == 0) break;
+      r3::MemoRef ref;
+      std::memcpy(&ref, buffers_[t].record1.data() + infos_[t]->fields[FieldIndex(t, "LTEXT")].offsetInRecord1,
+                  sizeof ref);
+      char* text = reinterpret_cast<char*>(0x1);
+      int fetched = SQLFetchPersistentMemoField(handles_[t], &ref, &text, 0);
+      if (fetched == 2) {
+        ++outOfMemory;
+        EXPECT_EQ(text, nullptr);
+      } else {
+        ASSERT_EQ(fetched, 0);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), texts[rows][0]);
+      }
+      SQLFreePersistentMemoField(0, &text, 0);
+      ++rows;
+    }
+    const bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    EXPECT_EQ(rows, texts.size()) << "reading allocates nothing, so every record comes";
+    if (!fired) {
+      EXPECT_EQ(outOfMemory, 0);
+      break;
+    }
+    EXPECT_EQ(outOfMemory, 1) << "the one fetch whose text could not be allocated";
+  }
+}
+
+// A text query on MAKT kept for lookups by MATNR, as the report engine
+// builds it for a linked table.
+class LookupTest : public RecordsTest {
+ protected:
+  void SetUp() override {
+    RecordsTest::SetUp();
+    makt_ = Open("MAKT");
+    Use(makt_, 1, {"MATNR", "SPRAS", "MAKTX"});
+    Use(makt_, 2, {"MAKTX"});
+    key_ = static_cast<std::uint16_t>(FieldIndex(makt_, "MATNR"));
+    index_.keyCount = 1;
+    index_.keyFields = &key_;
+    choice_ = {1, &index_, 0, 0, 0};
+  }
+
+  std::pair<int, int> Lookup(const char* value, int changed, char* errorText = nullptr) {
+    Buffers& b = buffers_[makt_];
+    b.Fill();
+    std::uint16_t recordRead = 0x7777;
+    char ownText[255] = "";
+    int result = SQLLookupMatchingRecurringRecord(connection_, handles_[makt_], value, 0, 11, changed,
+                                                  b.record1.data(), b.nulls1.data(), b.record2.data(),
+                                                  b.nulls2.data(), &recordRead, errorText != nullptr ? errorText : ownText);
+    return {result, recordRead};
+  }
+
+  // Every record of a lookup: the first with changed set.
+  Rows LookUpAll(const char* value) {
+    Rows rows;
+    for (int changed = 1;; changed = 0) {
+      auto [result, recordRead] = Lookup(value, changed);
+      EXPECT_EQ(result, 0);
+      if (result != 0 || recordRead == 0) break;
+      Row row = Shown(makt_, 1);
+      row.push_back(Shown(makt_, 2).at(0));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  static Rows Expected(const std::string& matnr) {
+    return Sql("SELECT MATNR, SPRAS, MAKTX, MAKTX FROM MAKT WHERE MANDT = '100' AND MATNR = '" + matnr +
+               "' ORDER BY SPRAS");
+  }
+
+  int makt_ = 0;
+  std::uint16_t key_ = 0;
+  r3::IndexInfo index_{};
+  r3::IndexChoice choice_{};
+};
+
+TEST_F(LookupTest, EachLookupDeliversExactlyItsMatchingRecords) {
+  const unsigned sent = RfcTestProgramsSent();
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  EXPECT_EQ(Lookup("MAT-000001", 0), (std::pair<int, int>{0, 0})) << "no lookup yet";
+  EXPECT_EQ(RfcTestProgramsSent(), sent) << "nothing was sent";
+  std::uint32_t count = 0;
+  const std::vector<std::string> values = {"MAT-000002", "MAT-000001", "MAT-000040", "MAT-000002", "MAT-999999"};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    const Rows expected = Expected(value);
+    EXPECT_EQ(Sorted(LookUpAll(value.c_str())), expected);
+    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[makt_], &count, 0), 0);
+    EXPECT_EQ(count, expected.size()) << "the count follows the latest lookup";
+  }
+  EXPECT_EQ(RfcTestProgramsSent(), sent + values.size());
+  // The kept program is untouched: it still holds its placeholder.
+  bool placeholder = false;
+  for (const auto& line : *handles_[makt_]->savedProgram) placeholder |= std::strcmp(line.text, "***VALFLAG\tVALFLAG***") == 0;
+  EXPECT_TRUE(placeholder);
+}
+
+TEST_F(LookupTest, AnApostropheInTheValueStaysInsideItsLiteral) {
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  const unsigned sent = RfcTestProgramsSent();
+  EXPECT_EQ(LookUpAll("MAT' OR 'X' = 'X"), Rows{});
+  ASSERT_EQ(RfcTestProgramsSent(), sent + 1);
+  bool found = false;
+  char line[73];
+  for (unsigned i = 0; RfcTestProgramLine(sent, i, line) != 0; ++i) {
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    found |= text == "'MAT'' OR ''X'' = ''X'";
+  }
+  EXPECT_TRUE(found) << "the lookup value as one quoted literal";
+}
+
+TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  ASSERT_EQ(LookUpAll("MAT-000001"), Expected("MAT-000001"));
+  ASSERT_EQ(Lookup("MAT-000003", 1), (std::pair<int, int>{0, 1}));
+  // A value too long for one source line is refused, not cut into another.
+  const std::string tooLong(90, 'M');
+  char errorText[255] = "";
+  EXPECT_EQ(Lookup(tooLong.c_str(), 1, errorText), (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(std::strncmp(errorText, "R/3 error:", 10), 0) << errorText;
+  // Cut at the line's end, this literal would end just before its doubled
+  // quote and ask for another material.
+  const std::string cutIntoAnother = std::string(70, 'M') + "'X";
+  EXPECT_EQ(Lookup(cutIntoAnother.c_str(), 1), (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0})) << "the rest of the former lookup is gone";
+  EXPECT_EQ(Sorted(LookUpAll("MAT-000003")), Expected("MAT-000003"));
+}
+
+TEST_F(LookupTest, AFailedFirstLookupLeavesNoReader) {
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  const std::string tooLong(90, 'M');
+  EXPECT_EQ(Lookup(tooLong.c_str(), 1).first, 1);
+  ASSERT_NE(handles_[makt_]->queryState->outputTable, ITAB_NULL);
+  EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0}));
+}
+
+TEST_F(LookupTest, OnlyADataFileWithAKeptProgramAndALookupFieldRunsAgain) {
+  // A query that ran has no kept program.
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const unsigned sent = RfcTestProgramsSent();
+  EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0}));
+  EXPECT_EQ(RfcTestProgramsSent(), sent);
+  handles_[makt_]->linkField = -1;
+  EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0}));
+  EXPECT_EQ(RfcTestProgramsSent(), sent);
+}
+
+TEST_F(LookupTest, EveryPlaceholderOfAKeptQueryOnTwoDataFilesGetsTheValue) {
+  int mara = Open("MARA");
+  std::swap(handles_[0], handles_[1]);
+  std::swap(infos_[0], infos_[1]);
+  std::swap(buffers_[0], buffers_[1]);
+  std::swap(used1_[0], used1_[1]);
+  std::swap(used2_[0], used2_[1]);
+  std::swap(makt_, mara);
+  // Now data file 0 is MARA and 1 is MAKT: the kept program is MARA's.
+  Use(mara, 1, {"MATNR", "MTART"});
+  std::uint16_t maraKey = static_cast<std::uint16_t>(FieldIndex(mara, "MATNR"));
+  r3::IndexInfo maraIndex{};
+  maraIndex.keyCount = 1;
+  maraIndex.keyFields = &maraKey;
+  r3::IndexChoice maraChoice{1, &maraIndex, 0, 0, 0};
+  r3::TableLink link = Link(mara, makt_, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
+  ASSERT_EQ(Run({&link}, {}, 0, {&maraChoice, &choice_}), 0) << errorText_;
+  ASSERT_NE(handles_[mara]->savedProgram, nullptr);
+  EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0})) << "the linked data file holds no program";
+  Buffers& b = buffers_[mara];
+  b.Fill();
+  std::uint16_t recordRead = 0;
+  char errorText[255] = "";
+  ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[mara], "MAT-000001", 0, 11, 1, b.record1.data(),
+                                             b.nulls1.data(), b.record2.data(), b.nulls2.data(), &recordRead, errorText),
+            0)
+      << errorText;
+  Rows got;
+  while (recordRead == 1) {
+    ASSERT_EQ(Read(makt_), (std::pair<int, int>{0, 1}));
+    Row row = Shown(mara, 1);
+    for (const Row& part : {Shown(makt_, 1), Shown(makt_, 2)}) row.insert(row.end(), part.begin(), part.end());
+    got.push_back(row);
+    auto next = Read(mara);
+    ASSERT_EQ(next.first, 0);
+    recordRead = static_cast<std::uint16_t>(next.second);
+  }
+  EXPECT_EQ(Sorted(got), Sorted(Sql("SELECT A.MATNR, A.MTART, B.MATNR, B.SPRAS, B.MAKTX, B.MAKTX FROM MARA A JOIN MAKT B "
+                                    "ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR WHERE A.MANDT = '100' AND "
+                                    "A.MATNR = 'MAT-000001'")));
+}
+
+TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(t, "ID"));
+  r3::IndexInfo index{};
+  index.keyCount = 1;
+  index.keyFields = &key;
+  r3::IndexChoice choice{1, &index, 0, 0, 0};
+  // Only the long-text table takes part in this query.
+  std::swap(handles_[0], handles_[t]);
+  std::swap(infos_[0], infos_[t]);
+  std::swap(buffers_[0], buffers_[t]);
+  std::swap(used1_[0], used1_[t]);
+  std::swap(used2_[0], used2_[t]);
+  r3::DataFileHandle* makt = handles_[t];
+  handles_.pop_back();
+  r3::DataFileInfo* maktInfo = infos_[t];
+  infos_.pop_back();
+  t = 0;
+  ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
+  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  for (int round = 0; round < 12; ++round) {
+    const Row& expected = texts[static_cast<std::size_t>(round) % texts.size()];
+    SCOPED_TRACE(expected[0]);
+    Buffers& b = buffers_[t];
+    b.Fill();
+    std::uint16_t recordRead = 0;
+    char errorText[255] = "";
+    ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
+                                               b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
+              0)
+        << errorText;
+    ASSERT_EQ(recordRead, 1);
+    const Row row = Shown(t, 1);
+    EXPECT_EQ(row[0], expected[0]);
+    EXPECT_EQ(MemoText(t, row[1]), expected[1]);
+    EXPECT_EQ(MemoFiles().size(), 1u);
+  }
+  SQLFreeDataFileInfo(&maktInfo, 0);
+  SQLCloseDataFile(0, &makt, 0);
+}
+
+TEST_F(LookupTest, OutOfMemoryDuringALookup) {
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    r3::heap_testing::FailAllocation(n);
+    auto [result, recordRead] = Lookup("MAT-000001", 1);
+    const bool fired = r3::heap_testing::FaultFired();
+    r3::heap_testing::FailAllocation(0);
+    if (!fired) {
+      EXPECT_EQ(result, 0);
+      break;
+    }
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(recordRead, 0);
+    EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0}));
+  }
+  EXPECT_EQ(Sorted(LookUpAll("MAT-000002")), Expected("MAT-000002"));
+}
+
+}  // namespace
+}  // namespace r3test
