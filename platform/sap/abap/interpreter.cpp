@@ -630,6 +630,17 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     TableRows::LineId id = table->rows.Id(i);
     std::shared_ptr<Value> keep = s.assigning ? table->rows.Pin(i) : table->rows.Live(i);
     const Value* row = keep.get();
+    bool readInto = false;
+    if (!row && s.hasInto && !s.where && !s.into.hasOffset) {
+      // A line kept as bytes goes straight into a work area of its own
+      // type (the header line), without a work copy in between.
+      Value* target = ResolvePtr(s.into);
+      if (target->type == table->type->line) {
+        table->rows.Read(i, *target);
+        row = target;
+        readInto = true;
+      }
+    }
     if (!row) {
       if (!copy) copy.emplace(table->type->line);
       table->rows.Read(i, *copy);
@@ -652,7 +663,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     sy_->fields[static_cast<size_t>(tabix)].integer = static_cast<long long>(i) + 1;
     if (s.assigning) {
       SlotOf(*s.assigning).value = Ref{keep, keep.get()};
-    } else if (s.hasInto) {
+    } else if (s.hasInto && !readInto) {
       Write(s.into, *row);
     }
     Flow f = ExecBlock(s.body);
