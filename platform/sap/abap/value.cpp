@@ -88,7 +88,7 @@ void Value::Clear() { Initialize(*this, false); }
 
 void Value::Restart() { Initialize(*this, true); }
 
-size_t Value::TrimmedSize() const {
+size_t Value::ScanTrimmedSize() const {
   size_t from = BlankFrom();
   blankFrom_ = TrimmedLength(std::string_view(text_).substr(0, from));
   return blankFrom_;

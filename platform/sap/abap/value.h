@@ -51,7 +51,14 @@ struct Value {
     return text_;
   }
   // The text's length without its trailing blanks.
-  size_t TrimmedSize() const;
+  size_t TrimmedSize() const {
+    size_t from = BlankFrom();
+    if (from == 0 || text_[from - 1] != ' ') {
+      blankFrom_ = from;
+      return from;
+    }
+    return ScanTrimmedSize();
+  }
   // For writers that keep the tail in mind: every character of the text
   // from `from` on is a blank.
   void NoteBlankFrom(size_t from) { blankFrom_ = from; }
@@ -65,6 +72,7 @@ struct Value {
   size_t BlankFrom() const { return blankFrom_ < text_.size() ? blankFrom_ : text_.size(); }
 
  private:
+  size_t ScanTrimmedSize() const;
   static constexpr size_t kUnknownTail = static_cast<size_t>(-1);
   std::string text_;
   mutable size_t blankFrom_ = kUnknownTail;
