@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the driver and the stand-in SAP system, makes the
-# demo system and drives the driver as the report engine does: its fixed
-# answers, then a logon to the demo system and a log-off, all through the
-# driver's exported functions.
+# Sets everything up, builds the driver, the stand-in SAP system and
+# r3report, makes the demo system and runs the sample report on it through
+# the driver's exported functions, as the report engine does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target r3driver r3host r3sim
+cmake --build --preset native -j "$(nproc)" --target r3driver r3report r3sim
 
 demo=build/native/demo.db
 if [ ! -f "$demo" ]; then
   ./build/native/platform/sap/tool/r3sim create "$demo"
 fi
 
-echo "== the driver's answers"
-./build/native/host/r3host info
+# The demo user's password; r3report never takes one on its command line.
+export R3_PASSWORD=demo
+r3report=./build/native/host/r3report
+
 echo
-echo "== logon to the demo system (client 100, user DEMO)"
-R3_PASSWORD=demo ./build/native/host/r3host logon --host "$demo" \
-  --options "Client=100;Sys=DEV;SysNum=0;Lang=E;" --user DEMO
+echo "== r3report -l D describe MAKT    (field descriptions in the logon language, German)"
+"$r3report" --format table --language D describe MAKT
+echo
+echo "== r3report run host/reports/sales-items.json"
+"$r3report" --format table run host/reports/sales-items.json
+echo
+echo "== r3report run host/reports/long-texts.json"
+"$r3report" --format table run host/reports/long-texts.json

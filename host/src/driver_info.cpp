@@ -1,4 +1,4 @@
-// `r3host info`: asks the driver what every report engine asks first (its
+// `r3report info`: asks the driver what every report engine asks first (its
 // version, capabilities, database name, join operators and bitmaps) and
 // prints the answers.
 #include "driver_info.h"
@@ -6,33 +6,18 @@
 #include <cstdio>
 
 namespace host {
-namespace {
 
-template <class Function>
-bool Need(Function f, const char* name) {
-  if (f == nullptr) std::fprintf(stderr, "driver lacks the export %s\n", name);
-  return f != nullptr;
-}
-
-}  // namespace
-
-int PrintDriverInfo(const DriverLibrary& driver) {
-  auto version = driver.Export<decltype(&PhysSQLVersionNumber)>("PhysSQLVersionNumber");
-  auto databaseName = driver.Export<decltype(&SQLFetchDatabaseNameVer17)>("SQLFetchDatabaseNameVer17");
-  auto freeDatabaseName = driver.Export<decltype(&SQLFreeDatabaseNameVer17)>("SQLFreeDatabaseNameVer17");
-  auto joinOptions = driver.Export<decltype(&SQLFetchJoinOptionInfo)>("SQLFetchJoinOptionInfo");
-  auto freeJoinOptions = driver.Export<decltype(&SQLFreeJoinOptionInfo)>("SQLFreeJoinOptionInfo");
-  auto bitmap = driver.Export<decltype(&SQLFetchDatabasebitmap)>("SQLFetchDatabasebitmap");
-  auto freeBitmap = driver.Export<decltype(&SQLFreeDatabasebitmap)>("SQLFreeDatabasebitmap");
-  auto canReadRange = driver.Export<decltype(&SQLCanReadRangeOfValues)>("SQLCanReadRangeOfValues");
-  auto canFetchIndexInfo = driver.Export<decltype(&SQLCanFetchDataFileIndexInfo)>("SQLCanFetchDataFileIndexInfo");
-  if (!Need(version, "PhysSQLVersionNumber") || !Need(databaseName, "SQLFetchDatabaseNameVer17") ||
-      !Need(freeDatabaseName, "SQLFreeDatabaseNameVer17") || !Need(joinOptions, "SQLFetchJoinOptionInfo") ||
-      !Need(freeJoinOptions, "SQLFreeJoinOptionInfo") || !Need(bitmap, "SQLFetchDatabasebitmap") ||
-      !Need(freeBitmap, "SQLFreeDatabasebitmap") || !Need(canReadRange, "SQLCanReadRangeOfValues") ||
-      !Need(canFetchIndexInfo, "SQLCanFetchDataFileIndexInfo")) {
-    return 1;
-  }
+int PrintDriverInfo(const Driver& driver) {
+  const DriverExports& api = driver.api();
+  auto version = api.PhysSQLVersionNumber;
+  auto databaseName = api.SQLFetchDatabaseNameVer17;
+  auto freeDatabaseName = api.SQLFreeDatabaseNameVer17;
+  auto joinOptions = api.SQLFetchJoinOptionInfo;
+  auto freeJoinOptions = api.SQLFreeJoinOptionInfo;
+  auto bitmap = api.SQLFetchDatabasebitmap;
+  auto freeBitmap = api.SQLFreeDatabasebitmap;
+  auto canReadRange = api.SQLCanReadRangeOfValues;
+  auto canFetchIndexInfo = api.SQLCanFetchDataFileIndexInfo;
 
   std::uint16_t major = 0, minor = 0;
   if (version(&major, &minor, 0) != r3::kOk) return 1;

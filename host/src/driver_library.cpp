@@ -42,4 +42,6 @@ void* DriverLibrary::Symbol(const char* name) const {
 
 std::string DefaultDriverPath() { return R3_DRIVER_PATH; }
 
+std::string DefaultSystemPath() { return R3_DEMO_SYSTEM_PATH; }
+
 }  // namespace host

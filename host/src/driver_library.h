@@ -38,4 +38,7 @@ class DriverLibrary {
 // The driver library built next to this program (set at build time).
 std::string DefaultDriverPath();
 
+// The demo system that scripts/run-demo.sh makes in the build tree.
+std::string DefaultSystemPath();
+
 }  // namespace host

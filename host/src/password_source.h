@@ -1,0 +1,17 @@
+// Where the logon password comes from: never the command line.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+struct PasswordSource {
+  std::string variable = "R3_PASSWORD";  // environment variable, used when set
+  std::string file;                      // else the first line of this file
+};
+
+// From the variable, else the file, else a prompt without echo on the
+// terminal; empty when there is none of them.
+std::string ReadPassword(const PasswordSource& source, const std::string& user);
+
+}  // namespace host
