@@ -50,28 +50,28 @@ int CompareElementary(const Value& a, const Value& b) {
     return CompareNumbers(a, b);
   }
   if (ka == Kind::N && kb == Kind::N) {
-    size_t n = std::max(a.text.size(), b.text.size());
-    std::string x = std::string(n - a.text.size(), '0') + a.text;
-    std::string y = std::string(n - b.text.size(), '0') + b.text;
+    size_t n = std::max(a.Text().size(), b.Text().size());
+    std::string x = std::string(n - a.Text().size(), '0') + a.Text();
+    std::string y = std::string(n - b.Text().size(), '0') + b.Text();
     return Sign(x.compare(y));
   }
   bool xa = ka == Kind::X || ka == Kind::XString, xb = kb == Kind::X || kb == Kind::XString;
   if (xa && xb) {
-    if (ka == Kind::XString || kb == Kind::XString) return Sign(a.text.compare(b.text));
-    return CompareText(a.text, b.text, '\0');
+    if (ka == Kind::XString || kb == Kind::XString) return Sign(a.Text().compare(b.Text()));
+    return CompareText(a.Text(), b.Text(), '\0');
   }
   if (xa || xb) {
     Value ta = StringValue(""), tb = StringValue("");
     Move(a, ta);
     Move(b, tb);
-    return Sign(ta.text.compare(tb.text));
+    return Sign(ta.Text().compare(tb.Text()));
   }
   if (ka == Kind::String || kb == Kind::String) {
-    std::string x = ka == Kind::C ? RightTrimmed(a.text) : a.text;
-    std::string y = kb == Kind::C ? RightTrimmed(b.text) : b.text;
+    std::string x = ka == Kind::C ? RightTrimmed(a.Text()) : a.Text();
+    std::string y = kb == Kind::C ? RightTrimmed(b.Text()) : b.Text();
     return Sign(x.compare(y));
   }
-  return CompareText(a.text, b.text, ' ');
+  return CompareText(a.Text(), b.Text(), ' ');
 }
 
 // Wildcard matching with backtracking to the last '*': linear memory, no

@@ -129,15 +129,15 @@ double ParseFloatText(const std::string& text) {
 Decimal SourceDecimal(const Value& s, bool& isFloat, double& floatValue) {
   isFloat = false;
   switch (s.kind()) {
-    case Kind::C: case Kind::N: case Kind::String: return ParseNumberText(s.text);
+    case Kind::C: case Kind::N: case Kind::String: return ParseNumberText(s.Text());
     case Kind::D: {
       long long days = 0;
-      if (!DateToDays(s.text, days)) days = 0;
+      if (!DateToDays(s.Text(), days)) days = 0;
       return Decimal::FromInteger(days);
     }
     case Kind::T: {
       long long secs = 0;
-      if (!TimeToSeconds(s.text, secs)) secs = 0;
+      if (!TimeToSeconds(s.Text(), secs)) secs = 0;
       return Decimal::FromInteger(secs);
     }
     case Kind::I: case Kind::Int1: case Kind::Int2: return Decimal::FromInteger(s.integer);
@@ -151,7 +151,7 @@ Decimal SourceDecimal(const Value& s, bool& isFloat, double& floatValue) {
     }
     case Kind::X: case Kind::XString: {
       // The last four bytes as a signed integer.
-      std::string b = s.text.size() > 4 ? s.text.substr(s.text.size() - 4) : s.text;
+      std::string b = s.Text().size() > 4 ? s.Text().substr(s.Text().size() - 4) : s.Text();
       unsigned long long u = 0;
       for (unsigned char c : b) u = (u << 8) | c;
       long long v = static_cast<long long>(u);
@@ -208,7 +208,7 @@ void ToPacked(const Value& s, Value& d) {
 
 void ToFloat(const Value& s, Value& d) {
   switch (s.kind()) {
-    case Kind::C: case Kind::N: case Kind::String: d.real = ParseFloatText(s.text); return;
+    case Kind::C: case Kind::N: case Kind::String: d.real = ParseFloatText(s.Text()); return;
     case Kind::F: d.real = s.real; return;
     case Kind::P: d.real = s.packed.ToDouble(); return;
     default: {
@@ -249,12 +249,12 @@ std::string ForN(const Value& s, size_t len) {
   switch (s.kind()) {
     case Kind::C: case Kind::String: case Kind::D: case Kind::T: {
       std::string digits;
-      for (char c : s.text) {
+      for (char c : s.Text()) {
         if (c >= '0' && c <= '9') digits.push_back(c);
       }
       return RightJustifyZeros(digits, len);
     }
-    case Kind::N: return RightJustifyZeros(s.text, len);
+    case Kind::N: return RightJustifyZeros(s.Text(), len);
     default: return RightJustifyZeros(AbsDigits(s), len);
   }
 }
@@ -263,8 +263,8 @@ std::string ForN(const Value& s, size_t len) {
 // rightAligned tells how to fit it.
 std::string ForText(const Value& s, size_t len, bool forString) {
   switch (s.kind()) {
-    case Kind::C: return forString ? RightTrimmed(s.text) : s.text;
-    case Kind::N: case Kind::D: case Kind::T: case Kind::String: return s.text;
+    case Kind::C: return forString ? RightTrimmed(s.Text()) : s.Text();
+    case Kind::N: case Kind::D: case Kind::T: case Kind::String: return s.Text();
     case Kind::I: case Kind::Int1: case Kind::Int2: {
       Decimal d = Decimal::FromInteger(s.integer);
       if (forString) return d.Abs().ToString() + (d.Negative() ? "-" : "");
@@ -277,7 +277,7 @@ std::string ForText(const Value& s, size_t len, bool forString) {
       if (forString) return ScientificText(s.real, 16);
       return FloatForC(s.real, len);
     }
-    case Kind::X: case Kind::XString: return Hex(s.text);
+    case Kind::X: case Kind::XString: return Hex(s.Text());
     default: break;
   }
   ThrowRuntime("OBJECTS_NOT_CONVERTIBLE", "cannot convert a " + KindName(s.Ty()) + " to text");
@@ -287,21 +287,36 @@ void MoveElementary(const Value& s, Value& d) {
   const Type& t = d.Ty();
   size_t len = static_cast<size_t>(t.length);
   switch (t.kind) {
-    case Kind::C: d.text = LeftJustify(ForText(s, len, false), len); return;
-    case Kind::String: d.text = ForText(s, 0, true); return;
-    case Kind::N: d.text = ForN(s, len); return;
+    case Kind::C:
+      if (d.Text().size() == len && s.kind() == Kind::P) {
+        // A number in business notation that fits: right-justified, with
+        // only the target's old content blanked first.
+        std::string digits = s.packed.Abs().ToString() + (s.packed.Negative() ? "-" : " ");
+        if (digits.size() <= len) {
+          d.PutRightJustified(digits);
+          return;
+        }
+      }
+      if (d.Text().size() == len) {
+        d.PutLeftJustified(ForText(s, len, false));
+      } else {
+        d.MutableText() = LeftJustify(ForText(s, len, false), len);
+      }
+      return;
+    case Kind::String: d.MutableText() = ForText(s, 0, true); return;
+    case Kind::N: d.MutableText() = ForN(s, len); return;
     case Kind::D:
       if (s.kind() == Kind::T) ThrowRuntime("CONVT_NOT_SUPPORTED", "a time cannot be moved to a date");
       if (IsCharLike(s.kind()) || s.kind() == Kind::X) {
-        d.text = LeftJustify(s.kind() == Kind::X ? Hex(s.text) : s.text, 8);
+        d.MutableText() = LeftJustify(s.kind() == Kind::X ? Hex(s.Text()) : s.Text(), 8);
       } else {
-        d.text = DaysToDate(s.kind() == Kind::F ? static_cast<long long>(std::round(s.real)) : SourceInteger(s, "to type D"));
+        d.MutableText() = DaysToDate(s.kind() == Kind::F ? static_cast<long long>(std::round(s.real)) : SourceInteger(s, "to type D"));
       }
       return;
     case Kind::T:
       if (s.kind() == Kind::D) ThrowRuntime("CONVT_NOT_SUPPORTED", "a date cannot be moved to a time");
       if (IsCharLike(s.kind()) || s.kind() == Kind::X) {
-        d.text = LeftJustify(s.kind() == Kind::X ? Hex(s.text) : s.text, 6);
+        d.MutableText() = LeftJustify(s.kind() == Kind::X ? Hex(s.Text()) : s.Text(), 6);
       } else {
         long long v = s.kind() == Kind::F ? static_cast<long long>(std::fmod(std::round(s.real), 86400.0))
                                           : SourceInteger(s, "to type T");
@@ -309,7 +324,7 @@ void MoveElementary(const Value& s, Value& d) {
         if (v < 0) v += 86400;
         char buf[96];
         std::snprintf(buf, sizeof buf, "%02lld%02lld%02lld", v / 3600, v / 60 % 60, v % 60);
-        d.text = buf;
+        d.MutableText() = buf;
       }
       return;
     case Kind::I: case Kind::Int1: case Kind::Int2: ToInteger(s, d); return;
@@ -318,9 +333,9 @@ void MoveElementary(const Value& s, Value& d) {
     case Kind::X: case Kind::XString: {
       std::string bytes;
       if (s.kind() == Kind::X || s.kind() == Kind::XString) {
-        bytes = s.text;
+        bytes = s.Text();
       } else if (s.kind() == Kind::C || s.kind() == Kind::String) {
-        bytes = HexToBytes(s.text);
+        bytes = HexToBytes(s.Text());
       } else {
         long long v = s.kind() == Kind::F ? static_cast<long long>(std::round(s.real)) : SourceInteger(s, "to type X");
         unsigned long long u = static_cast<unsigned long long>(v);
@@ -331,14 +346,14 @@ void MoveElementary(const Value& s, Value& d) {
           else bytes = bytes.substr(4 - len);
         }
         if (t.kind == Kind::X) {
-          d.text = bytes;
+          d.MutableText() = bytes;
           return;
         }
       }
       if (t.kind == Kind::X) {
         bytes.resize(len, '\0');
       }
-      d.text = bytes;
+      d.MutableText() = bytes;
       return;
     }
     default: break;
@@ -425,6 +440,12 @@ size_t LeadingRun(std::string_view s, char c) {
   const std::uint64_t broadcast = 0x0101010101010101ULL * static_cast<unsigned char>(c);
   const char* p = s.data();
   size_t n = s.size(), k = 0;
+  while (k + 32 <= n) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + k, 32);
+    if (((w[0] ^ broadcast) | (w[1] ^ broadcast) | (w[2] ^ broadcast) | (w[3] ^ broadcast)) != 0) break;
+    k += 32;
+  }
   while (k + 8 <= n) {
     std::uint64_t word;
     std::memcpy(&word, p + k, 8);
@@ -448,28 +469,40 @@ bool HasTable(const Type& t) {
 }
 
 // A move between two fields of one elementary type, which keeps the value
-// as it is. P is left to the full rules: they check the digits.
+// as it is. A P value with more digits than its type holds is left to the
+// full rules, which report the overflow.
 bool MoveSameElementary(const Value& src, Value& dst) {
   const Type& s = src.Ty();
   const Type& d = dst.Ty();
   if (s.kind != d.kind) return false;
   switch (d.kind) {
     case Kind::C:
-      if (s.length == d.length) {
-        dst.text = src.text;
+      if (dst.Text().size() == static_cast<size_t>(d.length) && &src != &dst) {
+        // Only the source's content is copied, and only the target's old
+        // content blanked.
+        dst.PutLeftJustified(std::string_view(src.Text()).substr(0, src.BlankFrom()));
+      } else if (s.length == d.length) {
+        dst.MutableText() = src.Text();
       } else {
         size_t len = static_cast<size_t>(d.length);
-        dst.text.assign(src.text, 0, std::min(len, src.text.size()));
-        dst.text.resize(len, ' ');
+        dst.MutableText().assign(src.Text(), 0, std::min(len, src.Text().size()));
+        dst.MutableText().resize(len, ' ');
       }
       return true;
     case Kind::N: case Kind::X:
       if (s.length != d.length) return false;
-      dst.text = src.text;
+      dst.MutableText() = src.Text();
       return true;
-    case Kind::D: case Kind::T: case Kind::String: case Kind::XString: dst.text = src.text; return true;
+    case Kind::D: case Kind::T: case Kind::String: case Kind::XString: dst.MutableText() = src.Text(); return true;
     case Kind::I: case Kind::Int1: case Kind::Int2: dst.integer = src.integer; return true;
     case Kind::F: dst.real = src.real; return true;
+    case Kind::P:
+      if (s.length != d.length || s.decimals != d.decimals || src.packed.Scale() != d.decimals) return false;
+      if (!src.packed.IsZero() && static_cast<int>(src.packed.DigitsAtScale().size()) > 2 * d.length - 1) {
+        return false;
+      }
+      dst.packed = src.packed;
+      return true;
     default: return false;
   }
 }
@@ -595,13 +628,13 @@ Value NumberValue(const Number& n) {
 
 Value TextLiteral(const std::string& text) {
   Value v(MakeElementary(Kind::C, text.empty() ? 1 : static_cast<int>(text.size())));
-  if (!text.empty()) v.text = text;
+  if (!text.empty()) v.MutableText() = text;
   return v;
 }
 
 Value StringValue(const std::string& text) {
   Value v(MakeElementary(Kind::String));
-  v.text = text;
+  v.MutableText() = text;
   return v;
 }
 

@@ -38,6 +38,7 @@ Interpreter::Interpreter(const Program& program, const Session& session, SystemS
     for (const Var* v : form->staticVars) st.push_back(MakeSlot(*v));
   }
   sy_ = globals_[static_cast<size_t>(program.sy->slot)].value.p;
+  if (int i = SyIndexOf(*sy_, "SUBRC"); i >= 0) subrc_ = static_cast<size_t>(i);
   auto setText = [&](const char* f, const std::string& t) {
     int i = SyIndexOf(*sy_, f);
     if (i >= 0) SetCharView(sy_->fields[static_cast<size_t>(i)], t);
@@ -90,11 +91,9 @@ long long Interpreter::GetSyIndex() {
   return sy_->fields[static_cast<size_t>(i)].integer;
 }
 
-void Interpreter::Step() {
-  if (++steps_ > limits_.maxStatements) {
-    ThrowRuntime("TIME_OUT", "the program ran more than " + std::to_string(limits_.maxStatements) +
-                                 " statements and was stopped");
-  }
+void Interpreter::FailTimeOut() {
+  ThrowRuntime("TIME_OUT", "the program ran more than " + std::to_string(limits_.maxStatements) +
+                               " statements and was stopped");
 }
 
 void Interpreter::CheckTableSize(const Value& table) {
@@ -169,10 +168,9 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
     ThrowRuntime("STACK_OVERFLOW", "PERFORM nested deeper than " + std::to_string(limits_.maxCallDepth) + " calls");
   }
   ReserveData(form.frameVars);
-  std::vector<Slot> frame(form.frameVars.size());
   size_t np = params.size();
+  std::vector<Slot> frame = TakeFrame(form, np);
   for (size_t i = 0; i < np && i < frame.size(); ++i) frame[i] = std::move(params[i]);
-  for (size_t i = np; i < form.frameVars.size(); ++i) frame[i] = MakeSlot(*form.frameVars[i]);
   std::vector<Slot>* saved = frame_;
   size_t savedSize = frameSize_;
   frame_ = &frame;
@@ -191,6 +189,53 @@ void Interpreter::Call(const Form& form, std::vector<Slot> params) {
     }
   } restore{this, saved, savedSize};
   ExecBlock(form.body);
+  KeepFrame(form, np, std::move(frame));
+}
+
+std::vector<Slot> Interpreter::TakeFrame(const Form& form, size_t params) {
+  std::vector<Slot> frame;
+  auto spare = spareFrames_.find(&form);
+  if (spare != spareFrames_.end() && !spare->second.empty()) {
+    frame = std::move(spare->second.back());
+    spare->second.pop_back();
+  } else {
+    frame.resize(form.frameVars.size());
+  }
+  for (size_t i = params; i < frame.size(); ++i) {
+    if (!frame[i].value.p) frame[i] = MakeSlot(*form.frameVars[i]);
+  }
+  return frame;
+}
+
+void Interpreter::KeepFrame(const Form& form, size_t params, std::vector<Slot> frame) {
+  // A form called once per record would otherwise make all its locals
+  // anew each time. A local is kept, back at its start value, only when
+  // nothing outside the frame still refers to it; the others are made anew
+  // on the next call.
+  constexpr size_t kSparePerForm = 4;
+  std::vector<std::vector<Slot>>& spare = spareFrames_[&form];
+  if (spare.size() >= kSparePerForm || frame.size() != form.frameVars.size()) return;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    const Var& v = *form.frameVars[i];
+    if (i < params || v.fieldSymbol || !v.type) frame[i] = Slot{};
+  }
+  auto alone = [](const Ref& r, const TypePtr& type) {
+    return r.p && r.owner.get() == r.p && r.owner.use_count() == 1 && r.p->type == type;
+  };
+  for (size_t i = params; i < frame.size(); ++i) {
+    const Var& v = *form.frameVars[i];
+    Slot& s = frame[i];
+    if (!s.value.p) continue;
+    bool header = v.hasHeader && v.type->kind == Kind::Table && v.type->line;
+    if (!alone(s.value, v.type) || header != (s.header.p != nullptr) || (header && !alone(s.header, v.type->line))) {
+      s = Slot{};
+      continue;
+    }
+    if (v.start) *s.value.p = *v.start;
+    else s.value.p->Restart();
+    if (header) s.header.p->Restart();
+  }
+  spare.push_back(std::move(frame));
 }
 
 void Interpreter::SwitchStatics(const Form* owner) {
@@ -233,7 +278,7 @@ void Interpreter::SubfieldBounds(const DataRef& r, const Value& base, size_t& of
   if (!(IsCharLike(k) || k == Kind::X || k == Kind::XString || (k == Kind::Struct && IsFlatCharLike(base.Ty())))) {
     ThrowRuntime("OFFSET_NOT_ALLOWED", "offset/length is not possible for a " + KindName(base.Ty()));
   }
-  long long total = k == Kind::Struct ? CharViewLength(base.Ty()) : static_cast<long long>(base.text.size());
+  long long total = k == Kind::Struct ? CharViewLength(base.Ty()) : static_cast<long long>(base.Text().size());
   long long o = r.offset ? EvalInt(*r.offset) : 0;
   if (o < 0 || o > total || (!r.length && o >= total && total > 0)) {
     ThrowRuntime("DATA_OFFSET_TOO_LARGE", "offset " + std::to_string(o) + " is outside the field of length " +
@@ -255,16 +300,16 @@ Value Interpreter::Read(const DataRef& r) {
   size_t off = 0, len = 0;
   SubfieldBounds(r, *ref.p, off, len);
   Kind k = ref.p->kind();
-  std::string text = k == Kind::Struct ? CharView(*ref.p) : ref.p->text;
+  std::string text = k == Kind::Struct ? CharView(*ref.p) : ref.p->Text();
   std::string part = text.substr(off, len);
   if (k == Kind::String || k == Kind::XString) {
     Value v(MakeElementary(k));
-    v.text = part;
+    v.MutableText() = part;
     return v;
   }
   Kind sub = k == Kind::D || k == Kind::T ? Kind::N : (k == Kind::Struct ? Kind::C : k);
   Value v(MakeElementary(sub, static_cast<int>(std::max<size_t>(len, 1))));
-  v.text = part.empty() ? v.text : part;
+  v.MutableText() = part.empty() ? v.Text() : part;
   return v;
 }
 
@@ -273,7 +318,7 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
   if (!r.hasOffset) {
     Move(v, *ref.p);
     // A whole table copied (t2[] = t1[]) takes as much again as its source.
-    NoteGrowth(ref.p->kind() == Kind::Table ? ref.p->Footprint() : ref.p->text.size());
+    NoteGrowth(ref.p->kind() == Kind::Table ? ref.p->Footprint() : ref.p->Text().size());
     return;
   }
   size_t off = 0, len = 0;
@@ -286,10 +331,10 @@ void Interpreter::Write(const DataRef& r, const Value& v) {
   Move(v, part);
   if (k == Kind::Struct) {
     std::string text = CharView(*ref.p);
-    text.replace(off, len, part.text);
+    text.replace(off, len, part.Text());
     SetCharView(*ref.p, text);
   } else {
-    ref.p->text.replace(off, len, part.text);
+    ref.p->MutableText().replace(off, len, part.Text());
   }
 }
 
@@ -311,13 +356,13 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
     off = 0;
     len = k == Kind::String || k == Kind::XString ? text.size()
           : charStruct                          ? static_cast<size_t>(CharViewLength(t.Ty()))
-                                                : t.text.size();
+                                                : t.Text().size();
   }
   if (truncated) *truncated = text.size() > len;
   if (!r.hasOffset && !charStruct && k != Kind::String && k != Kind::XString) {
     // The whole field: its characters in place, padded.
-    t.text.assign(text, 0, std::min(len, text.size()));
-    t.text.resize(len, k == Kind::X ? '\0' : ' ');
+    t.MutableText().assign(text, 0, std::min(len, text.size()));
+    t.MutableText().resize(len, k == Kind::X ? '\0' : ' ');
     return;
   }
   std::string part = text.substr(0, len);
@@ -327,10 +372,10 @@ void Interpreter::WriteText(const DataRef& r, const std::string& text, bool* tru
     whole.replace(off, len, part);
     SetCharView(t, whole);
   } else if (!r.hasOffset && (k == Kind::String || k == Kind::XString)) {
-    t.text = part;
-    NoteGrowth(t.text.size());
+    t.MutableText() = part;
+    NoteGrowth(t.Text().size());
   } else {
-    t.text.replace(off, len, part);
+    t.MutableText().replace(off, len, part);
   }
 }
 
@@ -358,10 +403,11 @@ bool Interpreter::StoreInteger(Value& t, long long v) {
         digits[n++] = static_cast<char>('0' + m % 10);
         m /= 10;
       } while (m);
-      size_t len = t.text.size();
+      std::string& text = t.MutableText();
+      size_t len = text.size();
       for (size_t i = 0; i < len; ++i) {
         size_t fromRight = len - 1 - i;
-        t.text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
+        text[i] = fromRight < static_cast<size_t>(n) ? digits[fromRight] : '0';
       }
       return true;
     }
@@ -508,8 +554,8 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
         Value* target = s.type.hasOffset ? nullptr : ResolvePtr(s.type);
         if (target && target->kind() == Kind::C) {
           // One letter into a text field: left-justified.
-          target->text.assign(target->text.size(), ' ');
-          target->text[0] = type;
+          target->MutableText().assign(target->Text().size(), ' ');
+          target->MutableText()[0] = type;
         } else {
           Write(s.type, TextLiteral(std::string(1, type)));
         }
@@ -534,7 +580,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     }
     case StmtKind::Condense: {
       const auto& s = static_cast<const CondenseStmt&>(st);
-      std::string text = Read(s.target).text, out;
+      std::string text = Read(s.target).Text(), out;
       bool blank = false;
       for (char c : text) {
         if (c == ' ') {
@@ -550,7 +596,7 @@ Interpreter::Flow Interpreter::ExecStmt(const Stmt& st) {
     }
     case StmtKind::Translate: {
       const auto& s = static_cast<const TranslateStmt&>(st);
-      std::string text = Read(s.target).text;
+      std::string text = Read(s.target).Text();
       for (char& c : text) {
         c = s.toUpper ? Latin1Upper(c) : Latin1Lower(c);
       }
@@ -584,6 +630,17 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     TableRows::LineId id = table->rows.Id(i);
     std::shared_ptr<Value> keep = s.assigning ? table->rows.Pin(i) : table->rows.Live(i);
     const Value* row = keep.get();
+    bool readInto = false;
+    if (!row && s.hasInto && !s.where && !s.into.hasOffset) {
+      // A line kept as bytes goes straight into a work area of its own
+      // type (the header line), without a work copy in between.
+      Value* target = ResolvePtr(s.into);
+      if (target->type == table->type->line) {
+        table->rows.Read(i, *target);
+        row = target;
+        readInto = true;
+      }
+    }
     if (!row) {
       if (!copy) copy.emplace(table->type->line);
       table->rows.Read(i, *copy);
@@ -606,7 +663,7 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     sy_->fields[static_cast<size_t>(tabix)].integer = static_cast<long long>(i) + 1;
     if (s.assigning) {
       SlotOf(*s.assigning).value = Ref{keep, keep.get()};
-    } else if (s.hasInto) {
+    } else if (s.hasInto && !readInto) {
       Write(s.into, *row);
     }
     Flow f = ExecBlock(s.body);
@@ -628,13 +685,14 @@ Interpreter::Flow Interpreter::ExecLoop(const LoopStmt& s) {
     }
   }
   sy_->fields[static_cast<size_t>(tabix)].integer = saved;
-  SetSy("SUBRC", any ? 0 : 4);
+  SetSubrc(any ? 0 : 4);
   return Flow::Normal;
 }
 
 void Interpreter::ExecPerform(const PerformStmt& s) {
   const Form& f = *s.target;
   std::vector<Slot> params;
+  params.reserve(s.tables.size() + s.usings.size() + s.changings.size());
   for (size_t i = 0; i < s.tables.size(); ++i) {
     const DataRef& a = s.tables[i];
     Value* table = ResolveTable(a);
@@ -671,7 +729,7 @@ void Interpreter::ExecPerform(const PerformStmt& s) {
       const Value& v = Operand(*e, tmp);
       auto copy = std::make_shared<Value>(fv.type && !SameShape(*fv.type, v.Ty()) ? Value(fv.type) : v);
       if (fv.type && !SameShape(*fv.type, v.Ty())) Move(v, *copy);
-      NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->text.size());
+      NoteGrowth(copy->kind() == Kind::Table ? copy->Footprint() : copy->Text().size());
       p.value = Ref{copy, copy.get()};
     }
     if (fv.genericKind && *fv.genericKind != p.value.p->kind()) {
@@ -699,26 +757,28 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
     if (field.kind() == Kind::C || field.kind() == Kind::N || field.kind() == Kind::D || field.kind() == Kind::T) {
       std::string mask = EvalText(*s.deleting);
       if (mask.empty()) mask = " ";
-      std::string& text = field.text;
-      size_t n = text.size(), k = 0;
+      // Only the content is looked at and moved: what lies behind it is
+      // blank already, and stays so.
+      const size_t end = field.TrimmedSize();
+      std::string& text = field.MutableText();
+      size_t k = 0;
       if (mask.size() == 1) {
-        k = LeadingRun(text, mask[0]);
+        k = LeadingRun(std::string_view(text).substr(0, end), mask[0]);
       } else {
-        while (k < n && mask.find(text[k]) != std::string::npos) ++k;
+        while (k < end && mask.find(text[k]) != std::string::npos) ++k;
       }
+      size_t kept = end - k;
       if (k > 0) {
-        // Only the content moves: what lies behind it is blank already.
-        size_t end = TrimmedLength(text);
-        size_t kept = end > k ? end - k : 0;
         if (kept) std::memmove(&text[0], &text[k], kept);
-        std::memset(&text[kept], ' ', std::max(end, k) - kept);
+        std::memset(&text[kept], ' ', end - kept);
       }
+      field.NoteBlankFrom(kept);
       return;
     }
   }
   Value cur = Read(s.target);
   bool fixed = cur.kind() != Kind::String;
-  std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.text;
+  std::string text = cur.kind() == Kind::Struct ? CharView(cur) : cur.Text();
   size_t n = text.size();
   char fill = cur.kind() == Kind::X ? '\0' : ' ';
   if (s.deleting) {
@@ -742,12 +802,12 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
     std::string needle = EvalText(*s.upTo);
     size_t at = text.find(needle);
     if (at == std::string::npos) {
-      SetSy("SUBRC", 4);
+      SetSubrc(4);
       return;
     }
     places = s.right ? static_cast<long long>(n - (at + needle.size())) : static_cast<long long>(at);
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
   if (places <= 0) return;
   size_t k = static_cast<size_t>(std::min<long long>(places, static_cast<long long>(n)));
   if (s.circular) {
@@ -763,7 +823,7 @@ void Interpreter::ExecShift(const ShiftStmt& s) {
   if (cur.kind() == Kind::X) {
     Ref r = Resolve(s.target);
     if (!s.target.hasOffset) {
-      r.p->text = text;
+      r.p->MutableText() = text;
       return;
     }
   }
@@ -787,24 +847,27 @@ bool Interpreter::ConcatenateInPlace(const ConcatenateStmt& s) {
   if (target.kind() != Kind::C || &target != ResolvePtr(head.ref)) return false;
   TempValue tmp[kMaxParts];
   std::string_view views[kMaxParts];
-  const size_t start = TrimmedLength(target.text);
+  const size_t start = target.TrimmedSize();
   size_t total = start;
   for (size_t i = 1; i < s.parts.size(); ++i) {
     const Value& v = Operand(*s.parts[i], tmp[i]);
     Kind k = v.kind();
     if (&v == &target || !IsCharLike(k)) return false;
-    views[i] = std::string_view(v.text).substr(0, k == Kind::String ? v.text.size() : TrimmedLength(v.text));
+    views[i] = std::string_view(v.Text()).substr(0, k == Kind::String ? v.Text().size() : v.TrimmedSize());
     total += views[i].size();
   }
   if (total > 64u * 1024 * 1024) ThrowRuntime("STRING_SIZE_TOO_LARGE", "a text grew beyond 64 MB");
-  size_t len = target.text.size();
+  std::string& text = target.MutableText();
+  size_t len = text.size();
   size_t at = start;
   for (size_t i = 1; i < s.parts.size() && at < len; ++i) {
     size_t n = std::min(views[i].size(), len - at);
-    if (n) std::memcpy(&target.text[at], views[i].data(), n);
+    if (n) std::memcpy(&text[at], views[i].data(), n);
     at += n;
   }
-  SetSy("SUBRC", total > len ? 4 : 0);
+  // What lies behind the new content was behind the old one: blank.
+  target.NoteBlankFrom(at);
+  SetSubrc(total > len ? 4 : 0);
   return true;
 }
 
@@ -820,7 +883,7 @@ void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
       std::string t = CharView(v);
       out.append(t, 0, trim ? TrimmedLength(t) : t.size());
     } else if (IsCharLike(k)) {
-      out.append(v.text, 0, trim && k != Kind::String ? TrimmedLength(v.text) : v.text.size());
+      out.append(v.Text(), 0, trim && k != Kind::String ? v.TrimmedSize() : v.Text().size());
     } else {
       ThrowRuntime("OBJECTS_NOT_CHARLIKE", "CONCATENATE needs character-like operands, not a " + KindName(v.Ty()));
     }
@@ -835,7 +898,7 @@ void Interpreter::ExecConcatenate(const ConcatenateStmt& s) {
   }
   bool truncated = false;
   WriteText(s.target, out, &truncated);
-  SetSy("SUBRC", truncated ? 4 : 0);
+  SetSubrc(truncated ? 4 : 0);
 }
 
 void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
@@ -843,15 +906,24 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   if (!s.component) {
     if (s.source.hasOffset) ThrowRuntime("ASSIGN_OFFSET_NOT_SUPPORTED", "ASSIGN with offset/length is not supported");
     fs.value = Resolve(s.source);
-    SetSy("SUBRC", 0);
+    SetSubrc(0);
     return;
   }
-  Ref st = Resolve(s.source);
+  // The source's slot stays where it is while the component is worked out:
+  // its share of the storage is taken only by the field symbol, and only
+  // when the field symbol does not hold one already (a DO loop over the
+  // components of one structure).
+  const Ref& base = BaseOf(s.source);
+  const Ref st{nullptr, ResolvePtr(s.source)};
+  auto point = [&](Value* p) {
+    if (fs.value.owner != base.owner) fs.value.owner = base.owner;
+    fs.value.p = p;
+  };
   TempValue tmp;
   const Value& comp = Operand(*s.componentExpr, tmp);
   long long index = -1;
   if (comp.kind() == Kind::C || comp.kind() == Kind::String) {
-    std::string name = RightTrimmed(comp.text);
+    std::string name = RightTrimmed(comp.Text());
     size_t b = name.find_first_not_of(' ');
     name = b == std::string::npos ? std::string() : name.substr(b);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -866,16 +938,16 @@ void Interpreter::ExecAssignFs(const AssignFsStmt& s) {
   }
   // Component 0 is the structure itself.
   if (st.p->kind() == Kind::Struct && index == 0) {
-    fs.value = st;
-    SetSy("SUBRC", 0);
+    point(st.p);
+    SetSubrc(0);
     return;
   }
   if (st.p->kind() != Kind::Struct || index < 1 || static_cast<size_t>(index) > st.p->fields.size()) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
-  fs.value = Ref{st.owner, &st.p->fields[static_cast<size_t>(index - 1)]};
-  SetSy("SUBRC", 0);
+  point(&st.p->fields[static_cast<size_t>(index - 1)]);
+  SetSubrc(0);
 }
 
 void Interpreter::LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial,
@@ -910,13 +982,13 @@ void Interpreter::ExecInsert(const InsertStmt& s) {
   long long idx = s.index ? EvalInt(*s.index) : static_cast<long long>(table->rows.size()) + 1;
   if (idx <= 0) ThrowRuntime("TABLE_INVALID_INDEX", "INSERT with index " + std::to_string(idx));
   if (idx > static_cast<long long>(table->rows.size()) + 1) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   table->rows.Insert(static_cast<size_t>(idx - 1), *row);
   CheckTableSize(*table);
   SetSy("TABIX", idx);
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 }  // namespace abap

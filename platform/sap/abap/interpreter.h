@@ -60,8 +60,15 @@ class Interpreter {
   Flow ExecBlock(const Block& block);
   Flow Exec(const Stmt& s);
   Flow ExecStmt(const Stmt& s);
-  void Step();
+  void Step() {
+    if (++steps_ > limits_.maxStatements) FailTimeOut();
+  }
+  [[noreturn]] void FailTimeOut();
   void Call(const Form& form, std::vector<Slot> params);
+  // The slots of a call of form, the locals at their start values; and
+  // back for the next call when the form ends.
+  std::vector<Slot> TakeFrame(const Form& form, size_t params);
+  void KeepFrame(const Form& form, size_t params, std::vector<Slot> frame);
 
   // data access (interpreter.cpp)
   // Every operand goes through these: they are inline, their failures are
@@ -121,6 +128,10 @@ class Interpreter {
   void CheckMemory(long long extra);
   int SyField(const char* field);
   void SetSy(const char* field, long long v);
+  // sy-subrc, set by most statements: its component found once.
+  void SetSubrc(long long v) {
+    if (subrc_ < sy_->fields.size()) sy_->fields[subrc_].integer = v;
+  }
   long long GetSyIndex();
 
   // expressions and conditions (interpreter_expr.cpp)
@@ -176,9 +187,11 @@ class Interpreter {
   std::vector<Slot>* frame_ = nullptr;
   size_t frameSize_ = 0;  // frame_->size()
   std::vector<const std::vector<Slot>*> frames_;  // every running form's slots
+  std::map<const Form*, std::vector<std::vector<Slot>>> spareFrames_;
   long long grownSinceCheck_ = 0;
   const Value* whereRow_ = nullptr;
   Value* sy_ = nullptr;
+  size_t subrc_ = static_cast<size_t>(-1);
   std::vector<std::pair<const char*, int>> syFields_;
   long long steps_ = 0;
   int depth_ = 0;      // PERFORM nesting

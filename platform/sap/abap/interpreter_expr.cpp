@@ -44,7 +44,7 @@ bool NumericTextValue(const std::string& text, long long& out) {
 bool Interpreter::IntegerLeaf(const Value& v, long long& out) {
   switch (v.kind()) {
     case Kind::I: case Kind::Int1: case Kind::Int2: out = v.integer; return true;
-    case Kind::N: return NumericTextValue(v.text, out);
+    case Kind::N: return NumericTextValue(v.Text(), out);
     default: return false;
   }
 }
@@ -68,8 +68,8 @@ bool Interpreter::TryInteger(const Expr& e, long long& out) {
       if (e.code != Op::Strlen) return false;
       TempValue tmp;
       const Value& v = Operand(*e.args[0], tmp);
-      if (v.kind() == Kind::String) out = static_cast<long long>(v.text.size());
-      else if (IsCharLike(v.kind())) out = static_cast<long long>(TrimmedLength(v.text));
+      if (v.kind() == Kind::String) out = static_cast<long long>(v.Text().size());
+      else if (IsCharLike(v.kind())) out = static_cast<long long>(v.TrimmedSize());
       else return false;
       return InIntRange(out);
     }
@@ -164,9 +164,9 @@ Number Interpreter::EvalNumber(const Expr& e, CalcKind k) {
         const Value& v = Operand(*e.args[0], tmp);
         long long n = 0;
         if (v.kind() == Kind::String || v.kind() == Kind::XString || v.kind() == Kind::X) {
-          n = static_cast<long long>(v.text.size());
+          n = static_cast<long long>(v.Text().size());
         } else if (IsCharLike(v.kind())) {
-          n = static_cast<long long>(TrimmedLength(v.text));
+          n = static_cast<long long>(v.TrimmedSize());
         } else if (v.kind() == Kind::Struct && IsFlatCharLike(v.Ty())) {
           n = static_cast<long long>(RightTrimmed(CharView(v)).size());
         } else {
@@ -305,10 +305,10 @@ std::string Interpreter::EvalText(const Expr& e) {
   TempValue tmp;
   const Value& v = Operand(e, tmp);
   if (v.kind() == Kind::Struct && IsFlatCharLike(v.Ty())) return CharView(v);
-  if (IsCharLike(v.kind())) return v.text;
+  if (IsCharLike(v.kind())) return v.Text();
   Value s = StringValue("");
   Move(v, s);
-  return s.text;
+  return s.Text();
 }
 
 bool Interpreter::Test(const Cond& c) {

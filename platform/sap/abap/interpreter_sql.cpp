@@ -66,7 +66,7 @@ void AllColumnsInto::Fill(const std::vector<DictField>& cols, const std::vector<
   for (size_t i = 0; i < n; ++i) {
     Value column(columnTypes_[i]);
     FromSqlValue(row[i], column);
-    text += column.text;
+    text += column.Text();
   }
   std::string rest = CharView(target);
   SetCharView(target, text + (rest.size() > text.size() ? rest.substr(text.size()) : std::string()));
@@ -115,12 +115,12 @@ void AllColumnsInto::Plan(const std::vector<DictField>& cols, Value& target) {
 
 SqlValue ToSqlValue(const Value& v) {
   switch (v.kind()) {
-    case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.text));
-    case Kind::String: return SqlValue::OfText(v.text);
+    case Kind::C: case Kind::N: case Kind::D: case Kind::T: return SqlValue::OfText(RightTrimmed(v.Text()));
+    case Kind::String: return SqlValue::OfText(v.Text());
     case Kind::I: case Kind::Int1: case Kind::Int2: return SqlValue::OfInteger(v.integer);
     case Kind::P: return SqlValue::OfDecimal(v.packed.ToString());
     case Kind::F: return SqlValue::OfReal(v.real);
-    case Kind::X: case Kind::XString: return SqlValue::OfRaw(Hex(v.text));
+    case Kind::X: case Kind::XString: return SqlValue::OfRaw(Hex(v.Text()));
     case Kind::Struct:
       if (IsFlatCharLike(v.Ty())) return SqlValue::OfText(RightTrimmed(CharView(v)));
       break;
@@ -135,9 +135,7 @@ void FromSqlValue(const SqlValue& s, Value& target) {
     case SqlValue::Kind::Text:
       if (target.kind() == Kind::C) {
         // A string moved to a text field: left-justified, cut or padded.
-        size_t len = target.text.size();
-        target.text.assign(s.text, 0, std::min(len, s.text.size()));
-        target.text.resize(len, ' ');
+        target.PutLeftJustified(s.text);
         return;
       }
       Move(StringValue(s.text), target);
@@ -233,7 +231,7 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     }
     if (!s.targets.empty()) Write(s.targets[0], IntegerValue(count));
     SetSy("DBCNT", count);
-    SetSy("SUBRC", count > 0 ? 0 : 4);
+    SetSubrc(count > 0 ? 0 : 4);
     return Flow::Normal;
   }
   if (s.into == SelectStmt::Into::Table || s.into == SelectStmt::Into::AppendingTable) {
@@ -256,14 +254,14 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     }
     table->rows = std::move(rows);
     SetSy("DBCNT", n);
-    SetSy("SUBRC", n > 0 ? 0 : 4);
+    SetSubrc(n > 0 ? 0 : 4);
     return Flow::Normal;
   }
   if (!s.loop) {
     bool found = cursor->Next(row);
     if (found) fill(row);
     SetSy("DBCNT", found ? 1 : 0);
-    SetSy("SUBRC", found ? 0 : 4);
+    SetSubrc(found ? 0 : 4);
     return Flow::Normal;
   }
   long long n = 0;
@@ -276,7 +274,7 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
     if (f == Flow::Exit) break;
   }
   SetSy("DBCNT", n);
-  SetSy("SUBRC", n > 0 ? 0 : 4);
+  SetSubrc(n > 0 ? 0 : 4);
   return Flow::Normal;
 }
 
@@ -321,13 +319,13 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   if (!exc.empty()) {
     for (const auto& [name, value] : s.exceptions) {
       if (name == exc) {
-        SetSy("SUBRC", value);
+        SetSubrc(value);
         return;
       }
     }
     for (const auto& [name, value] : s.exceptions) {
       if (name == "OTHERS") {
-        SetSy("SUBRC", value);
+        SetSubrc(value);
         return;
       }
     }
@@ -362,7 +360,7 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
       CheckTableSize(*t);
     }
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
@@ -373,7 +371,7 @@ void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
     if (!value) continue;
     fields.emplace_back(UpperCase(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
   }
-  SetSy("SUBRC", sys.AuthorityCheck(session_, UpperCase(object), fields));
+  SetSubrc(sys.AuthorityCheck(session_, UpperCase(object), fields));
 }
 
 void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
@@ -392,7 +390,7 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   std::optional<SystemServices::FieldText> ft = sys.ReadField(table, field, language);
   dfies.Clear();
   if (!ft) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   auto set = [&](const char* name, const Value& v) {
@@ -410,7 +408,7 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   set("ROLLNAME", StringValue(ft->field.rollname));
   set("KEYFLAG", StringValue(ft->field.keyflag ? "X" : ""));
   set("LANGU", StringValue(language));
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 void Interpreter::ExecImport(const ImportStmt& s) {
@@ -419,7 +417,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
   // No cluster under the key: 4, and nothing changes. A cluster without a
   // piece leaves that piece's target as it is.
   if (!sys.ClusterExists(session_, s.dbtab, s.area, key)) {
-    SetSy("SUBRC", 4);
+    SetSubrc(4);
     return;
   }
   for (const auto& [piece, ref] : s.pieces) {
@@ -446,7 +444,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
       if (!p->rows.empty()) RowInto(p->fields, p->rows.front(), *t.p, true);
     }
   }
-  SetSy("SUBRC", 0);
+  SetSubrc(0);
 }
 
 }  // namespace abap

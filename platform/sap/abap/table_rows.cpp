@@ -102,8 +102,8 @@ bool Freeze(const Value& v, const LineLayout& layout, size_t& k, char* out) {
   char* at = out + f.offset;
   switch (f.kind) {
     case Kind::C: case Kind::N: case Kind::D: case Kind::T: case Kind::X:
-      if (v.text.size() != f.size) return false;
-      std::memcpy(at, v.text.data(), f.size);
+      if (v.Text().size() != f.size) return false;
+      std::memcpy(at, v.Text().data(), f.size);
       return true;
     case Kind::I: case Kind::Int1: case Kind::Int2: {
       if (v.integer < -2147483648LL || v.integer > 2147483647LL) return false;
@@ -125,7 +125,7 @@ void Thaw(const char* in, const LineLayout& layout, size_t& k, Value& v) {
   const FieldCodec& f = layout.fields[k++];
   const char* at = in + f.offset;
   switch (f.kind) {
-    case Kind::C: case Kind::N: case Kind::D: case Kind::T: case Kind::X: v.text.assign(at, f.size); return;
+    case Kind::C: case Kind::N: case Kind::D: case Kind::T: case Kind::X: v.MutableText().assign(at, f.size); return;
     case Kind::I: case Kind::Int1: case Kind::Int2: {
       std::int32_t i = 0;
       std::memcpy(&i, at, 4);

@@ -146,15 +146,6 @@ DictField DictFieldFromType(const std::string& name, const Type& t) {
   return f;
 }
 
-bool IsCharLike(Kind k) {
-  return k == Kind::C || k == Kind::N || k == Kind::D || k == Kind::T || k == Kind::String;
-}
-bool IsNumericKind(Kind k) {
-  return k == Kind::I || k == Kind::P || k == Kind::F || k == Kind::Int1 || k == Kind::Int2;
-}
-bool IsIntegerKind(Kind k) { return k == Kind::I || k == Kind::Int1 || k == Kind::Int2; }
-bool IsElementary(Kind k) { return k != Kind::Struct && k != Kind::Table; }
-
 bool IsFlatCharLike(const Type& t) {
   if (t.kind == Kind::Struct) {
     return std::all_of(t.components.begin(), t.components.end(),
@@ -220,6 +211,7 @@ char DescribeType(const Type& t) {
 }
 
 bool SameShape(const Type& a, const Type& b) {
+  if (&a == &b) return true;
   if (a.kind != b.kind) return false;
   if (a.kind == Kind::Struct) {
     if (a.components.size() != b.components.size()) return false;

@@ -49,10 +49,15 @@ TypePtr TypeFromDictField(const DictField& field);
 TypePtr TypeFromDictStructure(const DictStructure& structure);
 DictField DictFieldFromType(const std::string& name, const Type& type);
 
-bool IsCharLike(Kind k);      // C N D T string
-bool IsNumericKind(Kind k);   // I P F b s
-bool IsElementary(Kind k);
-bool IsIntegerKind(Kind k);   // I b s
+// Asked for nearly every operand: inline.
+inline bool IsCharLike(Kind k) {  // C N D T string
+  return k == Kind::C || k == Kind::N || k == Kind::D || k == Kind::T || k == Kind::String;
+}
+inline bool IsNumericKind(Kind k) {  // I P F b s
+  return k == Kind::I || k == Kind::P || k == Kind::F || k == Kind::Int1 || k == Kind::Int2;
+}
+inline bool IsElementary(Kind k) { return k != Kind::Struct && k != Kind::Table; }
+inline bool IsIntegerKind(Kind k) { return k == Kind::I || k == Kind::Int1 || k == Kind::Int2; }  // I b s
 // A structure (or field) made only of C N D T parts, seen as one text.
 bool IsFlatCharLike(const Type& t);
 int CharViewLength(const Type& t);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace abap {
 
 struct Value {
   TypePtr type;
-  std::string text;        // C N D T: exactly length characters; X: length bytes; strings
   long long integer = 0;   // I b s
   double real = 0.0;       // F
   Decimal packed;          // P, at the type's scale
@@ -36,8 +36,46 @@ struct Value {
   Kind kind() const { return type->kind; }
   // CLEAR: the type's initial value (anonymous components become blank).
   void Clear();
+  // Back to the start value a new data object of its type has.
+  void Restart();
   // Approximate bytes held, for the run's memory budget.
   size_t Footprint() const;
+
+  // The text of C N D T (exactly length characters), X (length bytes) and
+  // strings. Long text fields are mostly blank, so the value remembers where
+  // its blank tail begins, at the latest: every change through MutableText
+  // forgets it, and TrimmedSize finds it again once.
+  const std::string& Text() const { return text_; }
+  std::string& MutableText() {
+    blankFrom_ = kUnknownTail;
+    return text_;
+  }
+  // The text's length without its trailing blanks.
+  size_t TrimmedSize() const {
+    size_t from = BlankFrom();
+    if (from == 0 || text_[from - 1] != ' ') {
+      blankFrom_ = from;
+      return from;
+    }
+    return ScanTrimmedSize();
+  }
+  // For writers that keep the tail in mind: every character of the text
+  // from `from` on is a blank.
+  void NoteBlankFrom(size_t from) { blankFrom_ = from; }
+  // A fixed-length text (C) takes content, left-justified, cut or padded
+  // with blanks; only what its old content covered is blanked.
+  void PutLeftJustified(std::string_view content);
+  // The same, right-justified; content is no longer than the text.
+  void PutRightJustified(std::string_view content);
+  // The text's characters from this one on are blanks (the text's size
+  // when that is not known).
+  size_t BlankFrom() const { return blankFrom_ < text_.size() ? blankFrom_ : text_.size(); }
+
+ private:
+  size_t ScanTrimmedSize() const;
+  static constexpr size_t kUnknownTail = static_cast<size_t>(-1);
+  std::string text_;
+  mutable size_t blankFrom_ = kUnknownTail;
 };
 
 // Room for a temporary data object that an expression may need: unlike an

@@ -265,7 +265,35 @@ SqlValue ConvertForField(const DictField& field, const SqlValue& value) {
   }
 }
 
+namespace {
+
+// Already in the form CanonicalDecimal gives: an optional "-" (not before a
+// zero), the integer digits without leading zeros, and exactly `decimals`
+// fraction digits after a point.
+bool IsCanonicalDecimal(std::string_view text, int decimals) {
+  size_t keep = static_cast<size_t>(decimals < 0 ? 0 : decimals);
+  size_t i = 0, n = text.size();
+  bool negative = i < n && text[i] == '-';
+  if (negative) ++i;
+  size_t start = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  size_t intDigits = i - start;
+  if (intDigits == 0 || (intDigits > 1 && text[start] == '0')) return false;
+  bool nonZero = intDigits > 1 || text[start] != '0';
+  if (keep == 0) return i == n && (!negative || nonZero);
+  if (i >= n || text[i] != '.' || n - i - 1 != keep) return false;
+  for (++i; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] != '0') nonZero = true;
+  }
+  return !negative || nonZero;
+}
+
+}  // namespace
+
 std::string CanonicalDecimal(std::string_view text, int decimals) {
+  // Stored numbers are mostly in this form already.
+  if (IsCanonicalDecimal(text, decimals)) return std::string(text);
   Decimal d;
   if (!ParseDecimal(text, d)) throw SystemFailure{"CONVT_NO_NUMBER: '" + std::string(text) + "' is not a number"};
   std::string integer = d.integer.empty() ? "0" : d.integer;

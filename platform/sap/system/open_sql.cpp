@@ -109,9 +109,10 @@ class SqliteCursor : public abap::SqlCursor {
       done_ = true;
       throw SystemFailure{std::string("DBIF_RSQL_SQL_ERROR: ") + e.what()};
     }
-    row.clear();
+    // The row's values are refilled in place: their texts keep their room.
+    row.resize(compiled_.columns.size());
     for (size_t i = 0; i < compiled_.columns.size(); ++i) {
-      row.push_back(ReadValue(*statement_, static_cast<int>(i), compiled_.columns[i]));
+      ReadValueInto(*statement_, static_cast<int>(i), compiled_.columns[i], row[i]);
     }
     return true;
   }
@@ -209,6 +210,20 @@ void BindValue(Statement& statement, int index, const SqlValue& value) {
     case SqlValue::Kind::Real: statement.BindReal(index, value.real); break;
     case SqlValue::Kind::Raw: statement.BindBlob(index, HexToBytes(value.text)); break;
   }
+}
+
+void ReadValueInto(const Statement& statement, int column, const DictField& field, SqlValue& out) {
+  if (field.inttype == 'C' && !statement.IsNull(column)) {
+    std::string_view text = statement.TextView(column);
+    size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    out.kind = SqlValue::Kind::Text;
+    out.text.assign(text.data(), n);
+    out.integer = 0;
+    out.real = 0.0;
+    return;
+  }
+  out = ReadValue(statement, column, field);
 }
 
 SqlValue ReadValue(const Statement& statement, int column, const DictField& field) {

@@ -34,6 +34,8 @@ void BindValue(Statement& statement, int index, const abap::SqlValue& value);
 
 // Reads a result column as a value of the field's ABAP type.
 abap::SqlValue ReadValue(const Statement& statement, int column, const abap::DictField& field);
+// The same, into a value whose room for text is used again.
+void ReadValueInto(const Statement& statement, int column, const abap::DictField& field, abap::SqlValue& out);
 
 // SAP's LIKE pattern (% any run, _ one character, case-sensitive) as a GLOB
 // pattern with GLOB's own special characters taken literally.

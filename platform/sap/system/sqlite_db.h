@@ -42,6 +42,8 @@ class Statement {
   int ColumnCount() const;
   bool IsNull(int column) const;
   std::string Text(int column) const;
+  // The column's text as SQLite holds it, valid until the next step.
+  std::string_view TextView(int column) const;
   long long Int(int column) const;
   double Real(int column) const;
   std::string Blob(int column) const;
@@ -79,7 +81,8 @@ class Database {
  public:
   enum class Mode { ReadOnly, ReadWrite, Create };
   // Opens the file; throws DbError when it cannot be opened. ReadOnly and
-  // ReadWrite never create a missing file.
+  // ReadWrite never create a missing file. A Database is used by one thread
+  // at a time.
   Database(const std::string& path, Mode mode);
   ~Database();
   Database(const Database&) = delete;

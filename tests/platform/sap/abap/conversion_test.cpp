@@ -31,9 +31,9 @@ std::string Show(const Value& v) {
     case Kind::X: {
       Value c(MakeElementary(Kind::C, 2 * v.type->length));
       abap::Move(v, c);
-      return c.text;
+      return c.Text();
     }
-    default: return v.text;
+    default: return v.Text();
   }
 }
 
@@ -72,6 +72,8 @@ TEST(Conversion, FollowsAbapRules) {
       {"P to P rounds to the target decimals", Kind::P, 8, 4, "1.2345", Kind::P, 8, 2, "1.23"},
       {"P to P rounds up", Kind::P, 8, 3, "1.235", Kind::P, 8, 2, "1.24"},
       {"P overflow", Kind::P, 8, 0, "1000", Kind::P, 2, 0, nullptr, "CONVT_OVERFLOW"},
+      {"P to P of the same type", Kind::P, 8, 2, "-1234.5", Kind::P, 8, 2, "-1234.50"},
+      {"zero P to P of the same type", Kind::P, 3, 1, "0", Kind::P, 3, 1, "0.0"},
       // C and N to numbers
       {"C to I", Kind::C, 10, 0, " 17 ", Kind::I, 0, 0, "17"},
       {"C with trailing minus to I", Kind::C, 10, 0, "17-", Kind::I, 0, 0, "-17"},
@@ -130,11 +132,11 @@ TEST(Conversion, StructuresMoveAsText) {
   st->components.push_back({"B", MakeElementary(Kind::N, 3), "", false, nullptr});
   Value s(st);
   abap::Move(abap::TextLiteral("XY123"), s);
-  EXPECT_EQ(s.fields[0].text, "XY");
-  EXPECT_EQ(s.fields[1].text, "123");
+  EXPECT_EQ(s.fields[0].Text(), "XY");
+  EXPECT_EQ(s.fields[1].Text(), "123");
   Value c(MakeElementary(Kind::C, 8));
   abap::Move(s, c);
-  EXPECT_EQ(c.text, "XY123   ");
+  EXPECT_EQ(c.Text(), "XY123   ");
 }
 
 }  // namespace

@@ -119,11 +119,54 @@ TEST(IntegerCalculation, TextStatementsOnLongFields) {
        "concatenate n11 '|' into c10.\n"
        "perform out using c10.\n",
        "2;12;0;zx;100|;"},
+      {"the blank tail of a long field after every kind of change",
+       "buf = 'abcdefgh'. buf = 'xy'. i = strlen( buf ). perform out using i.\n"
+       "buf+20(2) = 'zz'. i = strlen( buf ). perform out using i.\n"
+       "concatenate buf '!' into buf. perform out using buf.\n"
+       "clear buf. i = strlen( buf ). perform out using i.\n"
+       "buf+1000(3) = 'end'. shift buf left deleting leading space.\n"
+       "i = strlen( buf ). perform out using i.\n"
+       "buf = 'abc'. shift buf right by 2 places. i = strlen( buf ).\n"
+       "perform out using i.\n"
+       "buf = 'a'. translate buf to upper case.\n"
+       "concatenate buf 'b' into buf. perform out using buf.\n"
+       "p = '-12.5'. buf = p. shift buf left deleting leading space.\n"
+       "perform out using buf.\n",
+       "2;22;xy                  zz!;0;3;5;Ab;12.50-;"},
       {"a long field moved to a short one and back",
        "buf = 'abcdefghijkl'. c10 = buf. buf = c10. i = strlen( buf ).\n"
        "perform out using i. perform out using buf.\n",
        "10;abcdefghij;"},
   });
+}
+
+TEST(IntegerCalculation, FormLocalsStartAnewAtEveryCall) {
+  // A form's locals are made again for each call: changes of one call are
+  // gone in the next, also for one that a field symbol outside still shows.
+  const char* body =
+      "perform count using 'a'. perform count using 'b'.\n"
+      "perform count using 'c'.\n"
+      "perform out using <g>.\n";
+  std::string program = std::string("program generated.\ndata outline(1024).\nfield-symbols <g>.\n") +
+                        "FORM getdata tables datatab structure zqdtab1024.\n" + body +
+                        "datatab-text = outline. append datatab.\nendform.\n"
+                        "form count using v.\n"
+                        "  data: n type i value 5, t(1024), lines type i.\n"
+                        "  data: tab like t occurs 0 with header line.\n"
+                        "  describe table tab lines lines. n = n + lines.\n"
+                        "  concatenate t v into t. tab = t. append tab.\n"
+                        "  n = n + 1. perform out using n. perform out using t.\n"
+                        "  if v = 'a'. assign t to <g>. endif.\n"
+                        "endform.\n"
+                        "form out using v.\n"
+                        "  data t(1024). t = v. shift t left deleting leading space.\n"
+                        "  concatenate outline t ';' into outline.\n"
+                        "endform.\n";
+  abap::GetdataOutcome out = abap::RunGetdata(ProgramLines(program), TestSession(), nullptr);
+  ASSERT_EQ(out.status, Status::Ok) << out.message;
+  std::string s = out.datatab.back();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  EXPECT_EQ(s, "6;a;6;b;6;c;a;");
 }
 
 }  // namespace

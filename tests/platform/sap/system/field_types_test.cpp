@@ -13,6 +13,9 @@ TEST(FieldTypesTest, CanonicalDecimals) {
       {"12.5", 2, "12.50"},   {"-0.004", 2, "0.00"},  {"0.005", 2, "0.01"},   {"-0.005", 2, "-0.01"},
       {"99.995", 2, "100.00"}, {"12.50-", 2, "-12.50"}, {"  7 ", 0, "7"},       {"", 3, "0.000"},
       {"+3", 1, "3.0"},        {"0012.30", 2, "12.30"}, {"1.5", 0, "2"},
+      // texts in the canonical form, or nearly
+      {"-12.50", 2, "-12.50"}, {"-0.00", 2, "0.00"},   {"0.00", 2, "0.00"},    {"-0", 0, "0"},
+      {"12.5", 1, "12.5"},     {"12.50", 1, "12.5"},   {"12", 2, "12.00"},     {"012", 0, "12"},
   };
   for (const auto& [text, decimals, expected] : cases) EXPECT_EQ(CanonicalDecimal(text, decimals), expected) << text;
   for (const char* bad : {"1.2.3", "12a", "-", "1 2"}) EXPECT_THROW(CanonicalDecimal(bad, 2), abap::SystemFailure) << bad;
