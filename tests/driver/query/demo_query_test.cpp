@@ -25,27 +25,15 @@ using Records = std::vector<std::string>;
 
 // The rows of an SQL query on the system file, columns joined by "|".
 Records Sql(const std::string& query) {
-  sqlite3* db = nullptr;
   Records rows;
-  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open the system file";
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const unsigned char* text = sqlite3_column_text(statement, i);
-        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-      rows.push_back(row);
+  ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* text = sqlite3_column_text(statement, i);
+      row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
     }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+    rows.push_back(row);
+  });
   std::sort(rows.begin(), rows.end());
   return rows;
 }

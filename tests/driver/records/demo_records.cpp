@@ -11,37 +11,25 @@
 namespace r3test {
 
 Rows Sql(const std::string& query) {
-  sqlite3* db = nullptr;
   Rows rows;
-  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open the system file";
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      Row row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        char number[64];
-        switch (sqlite3_column_type(statement, i)) {
-          case SQLITE_NULL:
-            row.emplace_back("null");
-            break;
-          case SQLITE_FLOAT:
-            std::snprintf(number, sizeof number, "%.12g", sqlite3_column_double(statement, i));
-            row.emplace_back(number);
-            break;
-          default:
-            row.emplace_back(Latin1(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
-        }
+  ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
+    Row row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      char number[64];
+      switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_NULL:
+          row.emplace_back("null");
+          break;
+        case SQLITE_FLOAT:
+          std::snprintf(number, sizeof number, "%.12g", sqlite3_column_double(statement, i));
+          row.emplace_back(number);
+          break;
+        default:
+          row.emplace_back(Latin1(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
       }
-      rows.push_back(row);
     }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+    rows.push_back(row);
+  });
   return rows;
 }
 
