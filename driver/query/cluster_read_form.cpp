@@ -238,11 +238,8 @@ int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* cons
     WriteClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
                      conditionCount, formLines, runNow, errorText);
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 
@@ -276,11 +273,8 @@ int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInf
                                        condition_writer::PatternStyle::Compare, lines, notFirst);
     }
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

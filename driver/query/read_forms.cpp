@@ -190,11 +190,8 @@ int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableI
                      conditionCount, formLines, runNow, errorText);
     }
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 
