@@ -93,15 +93,9 @@ std::vector<std::string> RecordsTest::MemoFiles() const {
 }
 
 int RecordsTest::Open(const char* name) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%s", name);
-  std::uint16_t recognised = 0;
   r3::DataFileHandle* handle = nullptr;
-  char errorText[255] = "";
-  EXPECT_EQ(SQLOpenDataFileIfRecognizedVer19(connection_, 0, buffer, 0, 0, &recognised, &handle, errorText), 0)
-      << name << ": " << errorText;
   r3::DataFileInfo* info = nullptr;
-  EXPECT_EQ(SQLFetchDataFileInfo(handle, 0, &info, 0), 0);
+  OpenDataFile(connection_, name, &handle, &info);
   handles_.push_back(handle);
   infos_.push_back(info);
   buffers_.emplace_back();
@@ -110,13 +104,7 @@ int RecordsTest::Open(const char* name) {
   return static_cast<int>(handles_.size()) - 1;
 }
 
-int RecordsTest::FieldIndex(int t, const char* field) {
-  for (int j = 0; j < infos_[t]->fieldCount; ++j) {
-    if (std::strcmp(infos_[t]->fields[j].name, field) == 0) return j;
-  }
-  ADD_FAILURE() << "no field " << field;
-  return 0;
-}
+int RecordsTest::FieldIndex(int t, const char* field) { return FieldIndexIn(*infos_[t], field); }
 
 void RecordsTest::Use(int t, int record, std::initializer_list<const char*> fields) {
   Buffers& buffers = buffers_[t];
