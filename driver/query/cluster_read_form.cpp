@@ -75,12 +75,7 @@ void WriteDeclarations(int t, const DataFileHandle& dataFile, ProgramLines& line
   const ClusterInfo& cluster = *dataFile.cluster;
   const FieldDescription* own = dataFile.rowSet->Descriptions();
   char line[256];
-  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
-  lines.Append(line);
-  std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);
-  lines.Append(line);
-  lines.Append("data requery type i value 1.");
-  lines.Append("statics recordsfound type i value 0.");
+  read_form::WriteFormHead(lines, t);
   std::snprintf(line, sizeof line, "data: SRTFD like %s-SRTFD.", cluster.dbName);
   lines.Append(line);
   lines.Append("statics: begin of clustkey occurs 0,");
