@@ -39,6 +39,22 @@ bool InMode(const ClusterInfo& cluster, int j, bool keyMode) {
   return keyMode ? j < cluster.keyCount : j >= cluster.keyCount;
 }
 
+// The cluster fields a link condition of the mode can name.
+struct ClusterTarget {
+  const ClusterInfo& cluster;
+  const FieldDescription* own;
+  bool keys;
+};
+
+bool ClusterTargetReference(const TableLink& link, int p, char* out, std::size_t size,
+                            const void* context) {
+  const ClusterTarget& target = *static_cast<const ClusterTarget*>(context);
+  const int f = link.toFields[p];
+  if (!InMode(target.cluster, f, target.keys)) return false;
+  FieldReference(target.cluster, target.own[f], f, target.keys, out, size);
+  return true;
+}
+
 void Check(int result, char* errorText) {
   if (result == 2) throw std::bad_alloc();
   if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
@@ -294,23 +310,9 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
       lines.Append(kLookupPlaceholder);
       return 0;
     }
-    bool first = true;
-    char source[64];
-    for (int i = 0; i < linkCount; ++i) {
-      const TableLink* link = links[i];
-      if (link == nullptr || !link_writer::LinksInto(*link, tableInfos, tableCount, t)) continue;
-      const char* op = link_writer::JoinOperator(link->joinType);
-      for (int p = 0; p < link->pairCount; ++p) {
-        int f = link->toFields[p];
-        if (!InMode(cluster, f, keys)) continue;
-        if (!first) lines.Append("AND");
-        FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
-        link_writer::SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
-        std::snprintf(line, sizeof line, "%s %s %s", reference, op, source);
-        lines.Append(line);
-        first = false;
-      }
-    }
+    const ClusterTarget target{cluster, own, keys};
+    link_writer::WriteLinkPairs(t, dataFiles, tableInfos, tableCount, links, linkCount,
+                                ClusterTargetReference, &target, lines);
     return 0;
   } catch (const std::bad_alloc&) {
     return 2;
