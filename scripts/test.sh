@@ -6,7 +6,9 @@
 #  2. abaplint over every recorded program, against the demo system's
 #     dictionary;
 #  3. the concurrency tests under ThreadSanitizer, with no suppressions;
-#  4. bounded fuzzing runs of the program output reader and the ABAP runtime;
+#  4. bounded fuzzing runs of the program output reader, the ABAP runtime,
+#     the option text, the selection translation and the record conversions
+#     (the reliability sweeps, hostile input and the reduced soak run in 1);
 #  5. the 32-bit Windows DLL: its export table and the Windows test program
 #     under Wine.
 set -euo pipefail
@@ -45,6 +47,11 @@ echo "== fuzzing the ABAP runtime"
 ./scripts/fuzz-abap.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz-abap.log" 2>&1 || {
   cat "$scratch/fuzz-abap.log"; exit 1; }
 tail -n 3 "$scratch/fuzz-abap.log"
+
+echo "== fuzzing the option text, the selection translation and the record conversions"
+./scripts/fuzz-driver.sh "${R3_FUZZ_SECONDS:-30}" > "$scratch/fuzz-driver.log" 2>&1 || {
+  cat "$scratch/fuzz-driver.log"; exit 1; }
+grep -E '^(Done|[a-z_]+_fuzz: corpus)' "$scratch/fuzz-driver.log"
 
 echo "== 32-bit Windows build"
 cmake --preset win32 >/dev/null

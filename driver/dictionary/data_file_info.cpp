@@ -45,8 +45,13 @@ int FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept {
   auto* fields = static_cast<FieldInfo*>(HeapAllocateZeroed(count * sizeof(FieldInfo) + 1));
   auto* record = fields != nullptr ? static_cast<DataFileInfo*>(HeapAllocateZeroed(sizeof(DataFileInfo)))
                                    : nullptr;
-  if (record == nullptr || !FillFieldInfos(*rowSet, fields)) {
+  // Without its name the record would match no selection condition, and a
+  // query would deliver records its conditions exclude: the name is as
+  // necessary as the fields.
+  char* tableName = record != nullptr ? HeapCopyText(rowSet->Name()) : nullptr;
+  if (tableName == nullptr || !FillFieldInfos(*rowSet, fields)) {
     FreeFieldInfos(fields, count);
+    HeapRelease(tableName);
     HeapRelease(record);
     rowSet->AllocateColumns(0);  // so that a later request builds them again
     *info = nullptr;
@@ -60,7 +65,7 @@ int FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept {
     fields[i].description = descriptions[i].text;
   }
   record->word0 = 1;
-  record->tableName = HeapCopyText(rowSet->Name());  // may stay null; the call still succeeds
+  record->tableName = tableName;
   record->fieldCount = static_cast<std::uint16_t>(count);
   record->fields = fields;
   *info = record;

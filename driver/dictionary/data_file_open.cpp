@@ -48,7 +48,8 @@ int DescribeDataFile(SapConnection& connection, const char* name, DataFileHandle
 int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
                  DataFileHandle** handleOut, char* errorText) noexcept {
   if (recognised != nullptr) *recognised = 0;
-  if (connection == nullptr || connection->rfcHandle == RFC_HANDLE_NULL) return kOutOfMemory;
+  // A handle already logged off is freed memory: it is never read.
+  if (!IsLoggedOn(connection) || connection->rfcHandle == RFC_HANDLE_NULL) return kOutOfMemory;
   if (name == nullptr || handleOut == nullptr) return kInvalidArgument;
   char scratchText[kErrorTextSize] = "";
   if (errorText == nullptr) errorText = scratchText;

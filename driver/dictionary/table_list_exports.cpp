@@ -15,6 +15,8 @@ R3_EXPORT(SQLFetchTableNameListVer19)(r3::SapConnection* connection, R3Unused, c
         options == nullptr) {
       return r3::kInvalidArgument;
     }
+    // A handle already logged off is freed memory: it is never read.
+    if (!r3::IsLoggedOn(connection)) return r3::kLogonFailed;
     return r3::FetchTableNameList(*connection, names, flags,
                                   static_cast<std::uint16_t>(maxEntries), count, *options,
                                   errorText);
@@ -28,6 +30,7 @@ R3_EXPORT(SQLFetchTableNameListExtPrompt)(r3::SapConnection* connection, R3Unuse
     if (connection == nullptr || names == nullptr || flags == nullptr || count == nullptr) {
       return r3::kOk;
     }
+    if (!r3::IsLoggedOn(connection)) return r3::kLogonFailed;
     return r3::ChooseTables(*connection, names, flags, static_cast<std::uint16_t>(maxEntries),
                             count);
   });

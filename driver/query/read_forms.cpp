@@ -56,6 +56,12 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
   if (record == 1 && (field.valueType == 13 || field.valueType == 14)) {
     MemoStore* store = HeapNew<MemoStore>();
     if (store == nullptr) throw std::bad_alloc();
+    // A store that lost its file for want of memory would hand out every
+    // long text of the column as empty.
+    if (store->OutOfMemory()) {
+      HeapDelete(store);
+      throw std::bad_alloc();
+    }
     state.memoStores[c] = store;
   }
   state.columnCount = static_cast<std::uint16_t>(c + 1);

@@ -11,6 +11,7 @@ MemoStore::MemoStore() noexcept {
   path_ = HeapCopyText(path);
   if (path_ == nullptr) {
     DeleteFileA(path);  // the system made the file; without its path it would stay
+    outOfMemory_ = true;
     return;
   }
   file_ = _lopen(path_, OF_READWRITE);

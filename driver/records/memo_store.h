@@ -37,12 +37,16 @@ class MemoStore : public HeapObject {
   std::uint32_t Size() noexcept;
 
   bool HasFile() const noexcept { return file_ != HFILE_ERROR; }
+  // True when the file was made but its path could not be kept: the store
+  // has no file for want of memory, not for want of a temporary folder.
+  bool OutOfMemory() const noexcept { return outOfMemory_; }
   const char* Path() const noexcept { return path_; }
 
  private:
   HFILE file_ = HFILE_ERROR;
   std::uint32_t defaultOffset_ = 0;  // the offset a failed append reports
   char* path_ = nullptr;             // owned
+  bool outOfMemory_ = false;
 };
 
 }  // namespace r3

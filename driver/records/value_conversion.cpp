@@ -80,7 +80,14 @@ bool ParsePlainDecimal(const char* text, double& value) {
   return true;
 }
 
-void Write(void* destination, const void* value, std::size_t size) {
+// Writes the value when the room the report engine gave it (the column's
+// size, from its own FieldInfo when it skipped the description) holds it;
+// a value that would run into the next field is delivered as null.
+void Write(void* destination, std::size_t room, const void* value, std::size_t size, std::uint16_t* nullFlag) {
+  if (size > room) {
+    *nullFlag = 1;
+    return;
+  }
   std::memcpy(destination, value, size);
 }
 
@@ -91,7 +98,7 @@ int SetNull(std::uint16_t* nullFlag) {
 
 // YYYYMMDD as a day number; a date with a zero part, or one that does not
 // exist, is null.
-int ConvertDate(const char* text, void* destination, std::uint16_t* nullFlag) {
+int ConvertDate(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   const std::size_t length = std::strlen(text);
   const long year = NumberAt(text, length, 0, 4);
@@ -102,30 +109,33 @@ int ConvertDate(const char* text, void* destination, std::uint16_t* nullFlag) {
       DayNumberOfDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
                       static_cast<std::int32_t>(day));
   if (dayNumber == -1) return SetNull(nullFlag);
-  Write(destination, &dayNumber, sizeof dayNumber);
+  Write(destination, room, &dayNumber, sizeof dayNumber, nullFlag);
   return 0;
 }
 
 // HHMMSS as seconds since midnight, taken modulo one day.
-int ConvertTime(const char* text, void* destination, std::uint16_t* nullFlag) {
+int ConvertTime(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   constexpr long kDay = 86400;
   const std::size_t length = std::strlen(text);
   const long seconds =
       NumberAt(text, length, 0, 2) * 3600 + NumberAt(text, length, 2, 2) * 60 + NumberAt(text, length, 4, 2);
   const std::int32_t value = static_cast<std::int32_t>((seconds % kDay + kDay) % kDay);
-  Write(destination, &value, sizeof value);
+  Write(destination, room, &value, sizeof value, nullFlag);
   return 0;
 }
 
-// The text cut to room - 1 characters and its NUL; nothing for no room.
-void CopyText(const char* text, std::uint16_t room, void* destination) {
-  if (room == 0) return;
+// The text cut to room - 1 characters and its NUL; without room (a field
+// length of 0 in a FieldInfo of the report engine) the value is null, never a
+// text without its end.
+int CopyText(const char* text, std::uint16_t room, void* destination, std::uint16_t* nullFlag) {
+  if (room == 0) return SetNull(nullFlag);
   std::size_t length = std::strlen(text);
   if (length > static_cast<std::size_t>(room - 1)) length = room - 1u;
   auto* out = static_cast<char*>(destination);
   std::memcpy(out, text, length);
   out[length] = '\0';
+  return 0;
 }
 
 bool HasConversion(std::uint16_t type) {
@@ -153,14 +163,14 @@ int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destinat
     case kValueInt16: {
       if (*text == '\0' || !ParseInteger(text, true, false, integer)) return SetNull(nullFlag);
       const auto value = static_cast<std::uint16_t>(integer);
-      Write(destination, &value, sizeof value);
+      Write(destination, column.size, &value, sizeof value, nullFlag);
       return 0;
     }
     case kValueInt32:
     case kValueUInt32: {
       const bool signAllowed = column.type == kValueInt32;
       if (!ParseInteger(text, signAllowed, true, integer)) return SetNull(nullFlag);
-      Write(destination, &integer, sizeof integer);
+      Write(destination, column.size, &integer, sizeof integer, nullFlag);
       return 0;
     }
     case kValueNumber:
@@ -169,20 +179,19 @@ int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destinat
       double parsed = 0;
       if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
       const double value = parsed * 100.0;
-      Write(destination, &value, sizeof value);
+      Write(destination, column.size, &value, sizeof value, nullFlag);
       return 0;
     }
     case kValueDate:
-      return ConvertDate(text, destination, nullFlag);
+      return ConvertDate(text, destination, column.size, nullFlag);
     case kValueTime:
-      return ConvertTime(text, destination, nullFlag);
+      return ConvertTime(text, destination, column.size, nullFlag);
     case kValueString:
-      CopyText(text, column.size, destination);
-      return 0;
+      return CopyText(text, column.size, destination, nullFlag);
     case kValueMemo:
       // Only a reference the row fetch stored goes out as one.
       if (slot.holdsMemoRef == 0) return SetNull(nullFlag);
-      Write(destination, slot.text, sizeof(MemoRef));
+      Write(destination, column.size, slot.text, sizeof(MemoRef), nullFlag);
       return 0;
     default:
       SetNull(nullFlag);
@@ -199,9 +208,8 @@ int ConvertStringForm(const ValueSlot& slot, const ColumnBase& column, void* des
   }
   if (slot.holdsMemoRef != 0) return SetNull(nullFlag);
   const char* text = SlotText(slot);
-  if (column.altType == kValueDate) return ConvertDate(text, destination, nullFlag);
-  CopyText(text, column.displayLength, destination);
-  return 0;
+  if (column.altType == kValueDate) return ConvertDate(text, destination, column.displayLength + 1u, nullFlag);
+  return CopyText(text, column.displayLength, destination, nullFlag);
 }
 
 }  // namespace r3

@@ -26,6 +26,11 @@ RFC_EXPORT void RFC_CALLCONV RfcTestLoseLinkAtCall(unsigned int n);
  * at most 127 characters) without running the function module. */
 RFC_EXPORT void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exception);
 
+/* The nth call ends with return code 3 (a system exception) and the
+ * exception SYSTEM_FAILURE without running the function module; the link
+ * stays usable. */
+RFC_EXPORT void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n);
+
 /* The nth ItCreate from now returns null. */
 RFC_EXPORT void RFC_CALLCONV RfcTestFailItCreate(unsigned int n);
 
@@ -36,6 +41,10 @@ RFC_EXPORT void RFC_CALLCONV RfcTestRefuseOpen(unsigned int n);
 RFC_EXPORT unsigned int RFC_CALLCONV RfcTestLinksOpened(void);
 /* Calls made on open links since the last reset. */
 RFC_EXPORT unsigned int RFC_CALLCONV RfcTestCallsMade(void);
+/* ItCreate calls and RfcOpen attempts since the last reset, failed ones
+ * included. */
+RFC_EXPORT unsigned int RFC_CALLCONV RfcTestItCreatesMade(void);
+RFC_EXPORT unsigned int RFC_CALLCONV RfcTestOpensTried(void);
 /* Links open now (opened and not yet closed; a lost link stays open until
  * RfcClose). */
 RFC_EXPORT unsigned int RFC_CALLCONV RfcTestOpenLinks(void);

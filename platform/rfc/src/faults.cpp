@@ -76,6 +76,13 @@ void ArmRaise(unsigned n, std::string exception) {
   state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::Raise, std::move(exception)};
 }
 
+void ArmSystemFailure(unsigned n) {
+  if (n == 0) return;
+  FaultState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::SystemFailure, "SYSTEM_FAILURE"};
+}
+
 void ArmItCreateFailure(unsigned n) {
   if (n == 0) return;
   FaultState& state = State();
@@ -112,6 +119,22 @@ unsigned CallsMade() {
   FaultState& state = State();
   std::lock_guard lock(state.mutex);
   return state.callsMade;
+}
+
+}  // namespace rfcsim
+
+namespace rfcsim {
+
+unsigned ItCreatesMade() {
+  FaultState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.itCreates;
+}
+
+unsigned OpensTried() {
+  FaultState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.opens;
 }
 
 }  // namespace rfcsim

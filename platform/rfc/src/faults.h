@@ -6,7 +6,7 @@
 namespace rfcsim {
 
 struct CallFault {
-  enum class Kind { None, LoseLink, Raise };
+  enum class Kind { None, LoseLink, Raise, SystemFailure };
   Kind kind = Kind::None;
   std::string exception;  // Raise
 };
@@ -21,11 +21,14 @@ void CountLinkOpened();
 
 void ArmLoseLink(unsigned n);
 void ArmRaise(unsigned n, std::string exception);
+void ArmSystemFailure(unsigned n);
 void ArmItCreateFailure(unsigned n);
 void ArmOpenRefusal(unsigned n);
 void ResetFaults();
 
 unsigned LinksOpened();
 unsigned CallsMade();
+unsigned ItCreatesMade();
+unsigned OpensTried();
 
 }  // namespace rfcsim

@@ -198,9 +198,11 @@ RFC_RC SendCall(RFC_HANDLE handle, const char* function, const RFC_TABLE* tables
   ModuleRequest request;
   request.function = Upper(function);
   if (!CollectTables(tables, request)) return RFC_FAILURE;
-  if (fault.kind == CallFault::Kind::Raise) {
+  if (fault.kind == CallFault::Kind::Raise || fault.kind == CallFault::Kind::SystemFailure) {
+    // A system failure is the server's own: the module did not run and the
+    // link stays usable.
     ModuleReply reply;
-    reply.rc = RFC_EXCEPTION;
+    reply.rc = fault.kind == CallFault::Kind::Raise ? RFC_EXCEPTION : RFC_SYS_EXCEPTION;
     reply.exception = fault.exception;
     reply.errorKey = fault.exception;
     reply.errorMessage = "Function module " + request.function + " raised exception " + fault.exception;

@@ -26,6 +26,8 @@ void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exception) {
   }
 }
 
+void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n) { rfcsim::ArmSystemFailure(n); }
+
 void RFC_CALLCONV RfcTestFailItCreate(unsigned int n) { rfcsim::ArmItCreateFailure(n); }
 
 void RFC_CALLCONV RfcTestRefuseOpen(unsigned int n) { rfcsim::ArmOpenRefusal(n); }
@@ -33,6 +35,10 @@ void RFC_CALLCONV RfcTestRefuseOpen(unsigned int n) { rfcsim::ArmOpenRefusal(n);
 unsigned int RFC_CALLCONV RfcTestLinksOpened(void) { return rfcsim::LinksOpened(); }
 
 unsigned int RFC_CALLCONV RfcTestCallsMade(void) { return rfcsim::CallsMade(); }
+
+unsigned int RFC_CALLCONV RfcTestItCreatesMade(void) { return rfcsim::ItCreatesMade(); }
+
+unsigned int RFC_CALLCONV RfcTestOpensTried(void) { return rfcsim::OpensTried(); }
 
 unsigned int RFC_CALLCONV RfcTestOpenLinks(void) {
   return static_cast<unsigned>(rfcsim::OpenLinkCount());

@@ -165,14 +165,8 @@ TEST_F(DataFileInfoTest, EachFailedAllocationGivesTwoAndNothing) {
       SQLFreeDataFileInfo(&info, 0);
       break;
     }
-    if (result == 0) {
-      // Only the copy of the table name may fail without failing the call.
-      ASSERT_NE(info, nullptr);
-      const char* tableName = info->tableName;  // packed: read by value
-      EXPECT_EQ(tableName, nullptr);
-      SQLFreeDataFileInfo(&info, 0);
-      continue;
-    }
+    // The copy of the table name fails the call too: a record without its
+    // name would match no selection condition.
     EXPECT_EQ(result, 2);
     EXPECT_EQ(info, nullptr);
     // A later request builds the information after all.

@@ -225,6 +225,42 @@ TEST(ConvertValue, TypeCodesWithoutAConversionAreNullWithSeven) {
   }
 }
 
+// A column whose room is smaller than its type's value (a FieldInfo of the
+// report engine with a size the type mapping never gives) gets null, never
+// bytes in the field after it.
+TEST(ConvertValue, AValueLargerThanItsRoomIsNull) {
+  struct RoomCase {
+    std::uint16_t type;
+    std::uint16_t size;
+    const char* text;
+  };
+  const r3::MemoRef ref{1, 5, 0};
+  for (const RoomCase& c : {RoomCase{r3::kValueInt16, 1, "7"}, RoomCase{r3::kValueInt32, 2, "7"},
+                            RoomCase{r3::kValueNumber, 4, "1.5"}, RoomCase{r3::kValueDate, 3, "20000101"},
+                            RoomCase{r3::kValueTime, 0, "120000"}, RoomCase{r3::kValueMemo, 2, nullptr},
+                            RoomCase{r3::kValueString, 0, "abc"}}) {
+    r3::ValueSlot slot = Slot(c.text != nullptr ? c.text : "");
+    if (c.text == nullptr) {
+      std::memcpy(slot.text, &ref, sizeof ref);
+      slot.holdsMemoRef = 1;
+    }
+    TestColumn column(c.type, c.size, 0);
+    unsigned char destination[16];
+    std::memset(destination, 0xA5, sizeof destination);
+    std::uint16_t nullFlag = 9;
+    EXPECT_EQ(r3::ConvertValue(slot, column, destination, &nullFlag), 0) << c.type;
+    EXPECT_EQ(nullFlag, 1) << c.type;
+    for (unsigned char byte : destination) EXPECT_EQ(byte, 0xA5) << c.type;
+    // The string form of a field of length 0 has no room for its NUL.
+    nullFlag = 9;
+    EXPECT_EQ(r3::ConvertStringForm(slot, column, destination, &nullFlag), 0) << c.type;
+    if (c.text != nullptr) {
+      EXPECT_EQ(nullFlag, 1) << c.type;
+    }
+    EXPECT_EQ(destination[0], 0xA5) << c.type;
+  }
+}
+
 TEST(ConvertStringForm, TextCutToTheDisplayLengthDatesAndNothingElse) {
   struct FormCase {
     std::uint16_t altType;
