@@ -1,17 +1,12 @@
 // Describing an ABAP data cluster piece.
 #include "dictionary/cluster_field_list.h"
 
-#include <cstdio>
-#include <cstring>
 
-#include "connection/rfc_connection.h"
 #include "dictionary/data_file_handle.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
 #include "remote/program_output_reader.h"
-#include "remote/program_runner.h"
-#include "records/row_set.h"
 
 namespace r3 {
 namespace {
@@ -92,26 +87,12 @@ constexpr char kPieceBTail[] =
 // is made on that table, by the security module when the system has one,
 // else by S_TABU_DIS for the table's group. Then the data fields by piece
 // class: one field, or every field of the reference structure.
-constexpr char kPieceCHead[] =
+constexpr char kPieceCStart[] =
     "IF SY-SUBRC = 1.\r\n"
     "  RAISE KVR_OBJECT_NOT_FOUND.\r\n"
     "ENDIF.\r\n"
-    "NAME = ZCLUSTDATA-DBNAME.\r\n"
-    "select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
-    "if sy-subrc eq 0.\r\n"
-    "  call function 'Z_QDL_CHECK_TABSEC'\r\n"
-    "    exporting qdtabname = name\r\n"
-    "    exceptions kvr_security_error.\r\n"
-    "else.\r\n"
-    "  select single * from tddat where tabname = name.\r\n"
-    "  if sy-subrc <> 0 or tddat-cclass = space.\r\n"
-    "    tddat-cclass = '&NC&'.\r\n"
-    "  endif.\r\n"
-    "  authority-check object 'S_TABU_DIS'\r\n"
-    "    id 'DICBERCLS' field tddat-cclass\r\n"
-    "    id 'ACTVT' field '03'.\r\n"
-    "endif.\r\n"
-    "if sy-subrc NE 0. raise KVR_SECURITY_ERROR. endif.\r\n"
+    "NAME = ZCLUSTDATA-DBNAME.\r\n";
+constexpr char kPieceCFields[] =
     "if zclustdata-piececlass EQ 'B'.\r\n"
     "  refresh ITAB_FIELDS.\r\n"
     "  if zclustdata-reftab EQ SPACE.\r\n"
@@ -166,6 +147,17 @@ constexpr char kPieceCHead[] =
 // class, reference table and field, number of keys.
 constexpr int kHeaderValues = 7;
 
+void ReadClusterHeader(ProgramOutputReader& reader, std::int32_t fieldCount, void* context) {
+  ClusterInfo& cluster = *static_cast<ClusterInfo*>(context);
+  reader.ReadValue(cluster.dbName, sizeof cluster.dbName - 1);
+  reader.ReadValue(cluster.areaId, sizeof cluster.areaId - 1);
+  reader.ReadValue(cluster.pieceName, sizeof cluster.pieceName - 1);
+  reader.ReadValue(cluster.pieceClass, sizeof cluster.pieceClass - 1);
+  reader.ReadValue(cluster.refTable, sizeof cluster.refTable - 1);
+  reader.ReadValue(cluster.refField, sizeof cluster.refField - 1);
+  cluster.keyCount = KeyCountWithin(ReadNumber(reader, 16), fieldCount);
+}
+
 }  // namespace
 
 HeapString ClusterFieldListPieceB(const char* displayName) {
@@ -182,38 +174,15 @@ int ListClusterFields(SapConnection& connection, const char* name, FieldDescript
   CopyNameBeforeDash(handleName, name, kDataFileNameMax);
   const char* displayName = handleName + kClusterPrefixLength;
   const HeapString pieceB = ClusterFieldListPieceB(displayName);
-  HeapString pieceC(kPieceCHead);
+  HeapString pieceC(kPieceCStart);
+  pieceC += kDisplayCheckOfName;
+  pieceC += kPieceCFields;
   pieceC += kAppendDataForm;
-
-  ITAB_H output = ItCreate("KvrObjectColumns", kOutputLineLength, 0, 0);
-  if (output == ITAB_NULL) FormatRfcError(errorText, "Unable to create table field list");
-  int result = RunDictionaryProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(), &output,
-                                    errorText);
-  if (result == kOk) {
-    *tableClass = kDataCluster;
-    ProgramOutputReader reader(output, 0);
-    const std::int32_t count = FieldRecordCount(reader.CountValues(), kHeaderValues);
-    FieldDescription* array = nullptr;
-    if (count > static_cast<std::int32_t>(kMaxColumns)) {
-      std::snprintf(errorText, kErrorTextSize, "Too many fields\nThe cluster %s has %d fields.",
-                    displayName, static_cast<int>(count));
-      result = kFailed;
-    } else if (!AllocateFieldDescriptions(count, &array)) {
-      result = kOutOfMemory;
-    } else {
-      reader.ReadValue(cluster.dbName, sizeof cluster.dbName - 1);
-      reader.ReadValue(cluster.areaId, sizeof cluster.areaId - 1);
-      reader.ReadValue(cluster.pieceName, sizeof cluster.pieceName - 1);
-      reader.ReadValue(cluster.pieceClass, sizeof cluster.pieceClass - 1);
-      reader.ReadValue(cluster.refTable, sizeof cluster.refTable - 1);
-      reader.ReadValue(cluster.refField, sizeof cluster.refField - 1);
-      cluster.keyCount = KeyCountWithin(ReadNumber(reader, 16), count);
-      for (std::int32_t i = 0; i < count; ++i) ReadFieldRecord(reader, array[i]);
-      *fields = array;
-      *fieldCount = count;
-    }
-  }
-  if (output != ITAB_NULL) ItDelete(output);
+  const int result = RunFieldListProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(),
+                                         "cluster", displayName, kHeaderValues,
+                                         ReadClusterHeader, &cluster, fields, fieldCount,
+                                         errorText);
+  if (result == kOk) *tableClass = kDataCluster;
   return result;
 }
 

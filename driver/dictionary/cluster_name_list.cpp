@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "connection/rfc_connection.h"
+#include "dictionary/name_entry_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
 #include "remote/program_output_reader.h"
@@ -47,7 +48,6 @@ constexpr char kPartBTail[] =
     "endform.\r\n";
 
 constexpr int kNameMax = 33;
-constexpr int kDescriptionMax = 60;
 
 }  // namespace
 
@@ -85,33 +85,16 @@ int ListClusterNames(SapConnection& connection, const char* pattern, const char*
   }
   if (result == kOk) {
     ProgramOutputReader reader(output, 0);
-    const int values = reader.CountValues();
     const std::int32_t start = *count < 0 ? 0 : *count;
     std::int32_t room = capacity - start;
     if (room < 0) room = 0;
-    std::int32_t found = values > 0 ? values / 2 : 0;
-    if (found > room) found = room;
-    std::int32_t added = 0;
-    for (; added < found; ++added) {
-      char name[kNameMax + 1] = "";
-      char description[kDescriptionMax + 1] = "";
-      reader.ReadValue(name, kNameMax);
-      reader.ReadValue(description, kDescriptionMax);
-      char* entry = static_cast<char*>(HeapAllocate(kClusterEntrySize));
-      if (entry == nullptr) {
-        while (added > 0) {
-          --added;
-          HeapRelease(names[start + added]);
-          names[start + added] = nullptr;
-        }
-        result = kOutOfMemory;
-        break;
-      }
-      std::snprintf(entry, kClusterEntrySize, "%s-%s", name, description);
-      names[start + added] = entry;
-      flags[start + added] = 1;
+    const std::int32_t added = ReadNameEntries(reader, room, kNameMax, kClusterEntrySize,
+                                               names + start, flags + start);
+    if (added < 0) {
+      result = kOutOfMemory;
+    } else {
+      *count = start + added;
     }
-    if (result == kOk) *count = start + added;
   }
   if (ItDelete(output) != 0) FormatRfcError(errorText, "Unable to delete cluster key list");
   return result;

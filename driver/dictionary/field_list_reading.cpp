@@ -1,11 +1,16 @@
 // Reading field records, shared by the table and cluster field lists.
 #include "dictionary/field_list_reading.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "connection/option_text.h"
+#include "connection/rfc_connection.h"
 #include "frame/driver_heap.h"
+#include "interface/exports.h"
 #include "remote/program_output_reader.h"
+#include "remote/program_runner.h"
+#include "records/row_set.h"
 
 namespace r3 {
 
@@ -49,6 +54,34 @@ void ReadFieldRecord(ProgramOutputReader& reader, FieldDescription& field) noexc
   field.type = type[0];
   field.length = ReadNumber(reader, kNumberMax);
   field.offset = ReadNumber(reader, kNumberMax);
+}
+
+int RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
+                        const char* pieceC, const char* kind, const char* name, int headerValues,
+                        FieldListHeaderReader readHeader, void* context,
+                        FieldDescription** fields, std::int32_t* fieldCount, char* errorText) {
+  ITAB_H output = ItCreate("KvrObjectColumns", kOutputLineLength, 0, 0);
+  if (output == ITAB_NULL) FormatRfcError(errorText, "Unable to create table field list");
+  int result = RunDictionaryProgram(connection, pieceA, pieceB, pieceC, &output, errorText);
+  if (result == kOk) {
+    ProgramOutputReader reader(output, 0);
+    const std::int32_t count = FieldRecordCount(reader.CountValues(), headerValues);
+    FieldDescription* array = nullptr;
+    if (count > static_cast<std::int32_t>(kMaxColumns)) {
+      std::snprintf(errorText, kErrorTextSize, "Too many fields\nThe %s %s has %d fields.", kind,
+                    name, static_cast<int>(count));
+      result = kFailed;
+    } else if (!AllocateFieldDescriptions(count, &array)) {
+      result = kOutOfMemory;
+    } else {
+      readHeader(reader, count, context);
+      for (std::int32_t i = 0; i < count; ++i) ReadFieldRecord(reader, array[i]);
+      *fields = array;
+      *fieldCount = count;
+    }
+  }
+  if (output != ITAB_NULL) ItDelete(output);
+  return result;
 }
 
 }  // namespace r3

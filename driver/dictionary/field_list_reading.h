@@ -8,6 +8,7 @@
 namespace r3 {
 
 class ProgramOutputReader;
+struct SapConnection;
 
 // Values each field record of a field-list program holds.
 inline constexpr int kValuesPerField = 5;
@@ -27,6 +28,20 @@ bool AllocateFieldDescriptions(std::int32_t count, FieldDescription** fields) no
 // Reads one field record: name, description, type, length, offset. A value
 // that cannot be read leaves its member empty or 0.
 void ReadFieldRecord(ProgramOutputReader& reader, FieldDescription& field) noexcept;
+
+// Reads the header values of a field-list program's output; fieldCount is
+// the number of field records that follow them.
+using FieldListHeaderReader = void (*)(ProgramOutputReader& reader, std::int32_t fieldCount,
+                                       void* context);
+
+// Runs a field-list program made of pieceA, pieceB and pieceC, then reads
+// its output: headerValues values through readHeader, then the field
+// records into a heap array. More than a record can hold fails with "Too
+// many fields\nThe <kind> <name> has <n> fields.". Returns the result code.
+int RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
+                        const char* pieceC, const char* kind, const char* name, int headerValues,
+                        FieldListHeaderReader readHeader, void* context,
+                        FieldDescription** fields, std::int32_t* fieldCount, char* errorText);
 
 // Reads a value of at most maxLength characters as a decimal number.
 std::int32_t ReadNumber(ProgramOutputReader& reader, int maxLength) noexcept;

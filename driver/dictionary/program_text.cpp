@@ -5,6 +5,23 @@
 
 namespace r3 {
 
+const char kDisplayCheckOfName[] =
+    "select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
+    "if sy-subrc eq 0.\r\n"
+    "  call function 'Z_QDL_CHECK_TABSEC'\r\n"
+    "    exporting qdtabname = name\r\n"
+    "    exceptions kvr_security_error.\r\n"
+    "else.\r\n"
+    "  select single * from tddat where tabname = name.\r\n"
+    "  if sy-subrc <> 0 or tddat-cclass = space.\r\n"
+    "    tddat-cclass = '&NC&'.\r\n"
+    "  endif.\r\n"
+    "  authority-check object 'S_TABU_DIS'\r\n"
+    "    id 'DICBERCLS' field tddat-cclass\r\n"
+    "    id 'ACTVT' field '03'.\r\n"
+    "endif.\r\n"
+    "if sy-subrc NE 0. raise KVR_SECURITY_ERROR. endif.\r\n";
+
 const char kAppendDataForm[] =
     " \r\n"
     "form append_data tables dt structure zqdtab1024 using ln.\r\n"

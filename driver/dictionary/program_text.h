@@ -11,6 +11,11 @@ namespace r3 {
 // `dt`, packed into 1024-character lines. Every line ends with CR LF.
 extern const char kAppendDataForm[];
 
+// The display check of the table in NAME: by the security module when the
+// system has one, else by S_TABU_DIS for the table's group; a refusal
+// raises KVR_SECURITY_ERROR. Every line ends with CR LF.
+extern const char kDisplayCheckOfName[];
+
 // Appends text with every single quote doubled, so that it stays one value
 // inside a quoted ABAP literal. Bytes above 127 pass unchanged.
 void AppendAbapQuoted(HeapString& out, const char* text);

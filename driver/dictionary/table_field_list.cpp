@@ -2,17 +2,13 @@
 #include "dictionary/table_field_list.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "connection/rfc_connection.h"
 #include "dictionary/data_file_handle.h"
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
 #include "remote/program_output_reader.h"
-#include "remote/program_runner.h"
-#include "records/row_set.h"
 
 namespace r3 {
 namespace {
@@ -45,25 +41,11 @@ constexpr char kPieceA[] =
 // The display check (security module, else S_TABU_DIS for the table's
 // group), the table class, and per field its data element's text in the
 // logon language, else in any language, else the field name.
-constexpr char kPieceCHead[] =
+constexpr char kPieceCStart[] =
     "IF SY-SUBRC = 1.\r\n"
     "  RAISE KVR_OBJECT_NOT_FOUND.\r\n"
-    "ENDIF.\r\n"
-    "select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
-    "if sy-subrc eq 0.\r\n"
-    "  call function 'Z_QDL_CHECK_TABSEC'\r\n"
-    "    exporting qdtabname = name\r\n"
-    "    exceptions kvr_security_error.\r\n"
-    "else.\r\n"
-    "  select single * from tddat where tabname = name.\r\n"
-    "  if sy-subrc <> 0 or tddat-cclass = space.\r\n"
-    "    tddat-cclass = '&NC&'.\r\n"
-    "  endif.\r\n"
-    "  authority-check object 'S_TABU_DIS'\r\n"
-    "    id 'DICBERCLS' field tddat-cclass\r\n"
-    "    id 'ACTVT' field '03'.\r\n"
-    "endif.\r\n"
-    "if sy-subrc NE 0. raise KVR_SECURITY_ERROR. endif.\r\n"
+    "ENDIF.\r\n";
+constexpr char kPieceCFields[] =
     "select single * from DD02L where TABNAME eq name.\r\n"
     "ln_hdr-class = DD02L-TABCLASS.\r\n"
     "LOOP AT ITAB_FIELDS.\r\n"
@@ -130,6 +112,21 @@ void SetTableClass(const char* dictionaryClass, std::int32_t* tableClass) {
   }
 }
 
+struct TableHeader {
+  std::int32_t* tableClass;
+  std::int32_t* hasClient;
+};
+
+void ReadTableHeader(ProgramOutputReader& reader, std::int32_t, void* context) {
+  const TableHeader& header = *static_cast<TableHeader*>(context);
+  char dictionaryClass[kClassMax + 1] = "";
+  char clientMark[2] = "";
+  reader.ReadValue(dictionaryClass, kClassMax);
+  reader.ReadValue(clientMark, 1);
+  SetTableClass(dictionaryClass, header.tableClass);
+  *header.hasClient = clientMark[0] == 'X' ? 1 : 0;
+}
+
 void RefuseName(char* errorText, const char* table) {
   if (errorText == nullptr) return;
   std::snprintf(errorText, kErrorTextSize,
@@ -163,37 +160,14 @@ int ListTableFields(SapConnection& connection, const char* name, FieldDescriptio
     return kFailed;
   }
   const HeapString pieceB = TableFieldListPieceB(handleName);
-  HeapString pieceC(kPieceCHead);
+  HeapString pieceC(kPieceCStart);
+  pieceC += kDisplayCheckOfName;
+  pieceC += kPieceCFields;
   pieceC += kAppendDataForm;
-
-  ITAB_H output = ItCreate("KvrObjectColumns", kOutputLineLength, 0, 0);
-  if (output == ITAB_NULL) FormatRfcError(errorText, "Unable to create table field list");
-  int result = RunDictionaryProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(), &output,
-                                    errorText);
-  if (result == kOk) {
-    ProgramOutputReader reader(output, 0);
-    const std::int32_t count = FieldRecordCount(reader.CountValues(), kHeaderValues);
-    FieldDescription* array = nullptr;
-    if (count > static_cast<std::int32_t>(kMaxColumns)) {
-      std::snprintf(errorText, kErrorTextSize, "Too many fields\nThe table %s has %d fields.",
-                    handleName, static_cast<int>(count));
-      result = kFailed;
-    } else if (!AllocateFieldDescriptions(count, &array)) {
-      result = kOutOfMemory;
-    } else {
-      char dictionaryClass[kClassMax + 1] = "";
-      char clientMark[2] = "";
-      reader.ReadValue(dictionaryClass, kClassMax);
-      reader.ReadValue(clientMark, 1);
-      SetTableClass(dictionaryClass, tableClass);
-      *hasClient = clientMark[0] == 'X' ? 1 : 0;
-      for (std::int32_t i = 0; i < count; ++i) ReadFieldRecord(reader, array[i]);
-      *fields = array;
-      *fieldCount = count;
-    }
-  }
-  if (output != ITAB_NULL) ItDelete(output);
-  return result;
+  TableHeader header{tableClass, hasClient};
+  return RunFieldListProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(), "table",
+                             handleName, kHeaderValues, ReadTableHeader, &header, fields,
+                             fieldCount, errorText);
 }
 
 }  // namespace r3

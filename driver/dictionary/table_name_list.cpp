@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "connection/rfc_connection.h"
+#include "dictionary/name_entry_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
 #include "remote/program_output_reader.h"
@@ -49,7 +50,6 @@ constexpr char kPartCHead[] =
     "endform.\r\n";
 
 constexpr int kNameMax = 30;
-constexpr int kDescriptionMax = 60;
 
 const char* KindCondition(char letter) {
   switch (letter) {
@@ -128,32 +128,13 @@ int ListTableNames(SapConnection& connection, const char* filter, const char* le
   }
   if (result == kOk) {
     ProgramOutputReader reader(output, 0);
-    const int values = reader.CountValues();
-    std::int32_t entries = values > 0 ? values / 2 : 0;
-    if (entries > wanted) entries = wanted;
-    if (entries < 0) entries = 0;
-    std::int32_t written = 0;
-    for (; written < entries; ++written) {
-      char name[kNameMax + 1] = "";
-      char description[kDescriptionMax + 1] = "";
-      reader.ReadValue(name, kNameMax);
-      reader.ReadValue(description, kDescriptionMax);
-      char* entry = static_cast<char*>(HeapAllocate(kTableEntrySize));
-      if (entry == nullptr) {
-        // Hand back all or nothing: a caller seeing result 2 frees nothing.
-        while (written > 0) {
-          --written;
-          HeapRelease(names[written]);
-          names[written] = nullptr;
-        }
-        result = kOutOfMemory;
-        break;
-      }
-      std::snprintf(entry, kTableEntrySize, "%s-%s", name, description);
-      names[written] = entry;
-      flags[written] = 1;
+    const std::int32_t written =
+        ReadNameEntries(reader, wanted, kNameMax, kTableEntrySize, names, flags);
+    if (written < 0) {
+      result = kOutOfMemory;
+    } else {
+      *count = written;
     }
-    if (result == kOk) *count = written;
   }
   DeleteOutputTable(output, errorText);
   return result;

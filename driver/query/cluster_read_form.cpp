@@ -39,6 +39,22 @@ bool InMode(const ClusterInfo& cluster, int j, bool keyMode) {
   return keyMode ? j < cluster.keyCount : j >= cluster.keyCount;
 }
 
+// The cluster fields a link condition of the mode can name.
+struct ClusterTarget {
+  const ClusterInfo& cluster;
+  const FieldDescription* own;
+  bool keys;
+};
+
+bool ClusterTargetReference(const TableLink& link, int p, char* out, std::size_t size,
+                            const void* context) {
+  const ClusterTarget& target = *static_cast<const ClusterTarget*>(context);
+  const int f = link.toFields[p];
+  if (!InMode(target.cluster, f, target.keys)) return false;
+  FieldReference(target.cluster, target.own[f], f, target.keys, out, size);
+  return true;
+}
+
 void Check(int result, char* errorText) {
   if (result == 2) throw std::bad_alloc();
   if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
@@ -75,12 +91,7 @@ void WriteDeclarations(int t, const DataFileHandle& dataFile, ProgramLines& line
   const ClusterInfo& cluster = *dataFile.cluster;
   const FieldDescription* own = dataFile.rowSet->Descriptions();
   char line[256];
-  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
-  lines.Append(line);
-  std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);
-  lines.Append(line);
-  lines.Append("data requery type i value 1.");
-  lines.Append("statics recordsfound type i value 0.");
+  read_form::WriteFormHead(lines, t);
   std::snprintf(line, sizeof line, "data: SRTFD like %s-SRTFD.", cluster.dbName);
   lines.Append(line);
   lines.Append("statics: begin of clustkey occurs 0,");
@@ -238,11 +249,8 @@ int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* cons
     WriteClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
                      conditionCount, formLines, runNow, errorText);
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 
@@ -276,11 +284,8 @@ int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInf
                                        condition_writer::PatternStyle::Compare, lines, notFirst);
     }
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 
@@ -305,23 +310,9 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
       lines.Append(kLookupPlaceholder);
       return 0;
     }
-    bool first = true;
-    char source[64];
-    for (int i = 0; i < linkCount; ++i) {
-      const TableLink* link = links[i];
-      if (link == nullptr || !link_writer::LinksInto(*link, tableInfos, tableCount, t)) continue;
-      const char* op = link_writer::JoinOperator(link->joinType);
-      for (int p = 0; p < link->pairCount; ++p) {
-        int f = link->toFields[p];
-        if (!InMode(cluster, f, keys)) continue;
-        if (!first) lines.Append("AND");
-        FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
-        link_writer::SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
-        std::snprintf(line, sizeof line, "%s %s %s", reference, op, source);
-        lines.Append(line);
-        first = false;
-      }
-    }
+    const ClusterTarget target{cluster, own, keys};
+    link_writer::WriteLinkPairs(t, dataFiles, tableInfos, tableCount, links, linkCount,
+                                ClusterTargetReference, &target, lines);
     return 0;
   } catch (const std::bad_alloc&) {
     return 2;

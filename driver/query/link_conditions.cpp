@@ -83,7 +83,43 @@ void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
   lines.Append("endif.");
 }
 
+void WriteLinkPairs(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                    int tableCount, TableLink* const* links, int linkCount,
+                    TargetReference target, const void* context, ProgramLines& lines) {
+  bool first = true;
+  char reference[120];
+  char source[64];
+  char line[256];
+  for (int i = 0; i < linkCount; ++i) {
+    const TableLink* link = links[i];
+    if (link == nullptr || !LinksInto(*link, tableInfos, tableCount, t)) continue;
+    const char* op = JoinOperator(link->joinType);
+    for (int p = 0; p < link->pairCount; ++p) {
+      if (!target(*link, p, reference, sizeof reference, context)) continue;
+      if (!first) lines.Append("AND");
+      SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
+      std::snprintf(line, sizeof line, "%s %s %s", reference, op, source);
+      lines.Append(line);
+      first = false;
+    }
+  }
+}
+
 }  // namespace link_writer
+
+namespace {
+
+// A table names the target field by its own name; the client pair ties
+// nothing.
+bool TableTargetReference(const TableLink& link, int p, char* out, std::size_t size,
+                          const void* context) {
+  const DataFileHandle& dataFile = *static_cast<const DataFileHandle*>(context);
+  if (link_writer::IsClientPair(link, p, &dataFile)) return false;
+  std::snprintf(out, size, "%s", dataFile.rowSet->Descriptions()[link.toFields[p]].name);
+  return true;
+}
+
+}  // namespace
 
 int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
                          int tableCount, TableLink* const* links, int linkCount,
@@ -104,21 +140,8 @@ int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
       lines.Append(kLookupPlaceholder);
       return 0;
     }
-    bool first = true;
-    char source[64];
-    for (int i = 0; i < linkCount; ++i) {
-      const TableLink* link = links[i];
-      if (link == nullptr || !link_writer::LinksInto(*link, tableInfos, tableCount, t)) continue;
-      const char* op = link_writer::JoinOperator(link->joinType);
-      for (int p = 0; p < link->pairCount; ++p) {
-        if (link_writer::IsClientPair(*link, p, &dataFile)) continue;
-        if (!first) lines.Append("AND");
-        link_writer::SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
-        std::snprintf(line, sizeof line, "%s %s %s", fields[link->toFields[p]].name, op, source);
-        lines.Append(line);
-        first = false;
-      }
-    }
+    link_writer::WriteLinkPairs(t, dataFiles, tableInfos, tableCount, links, linkCount,
+                                TableTargetReference, &dataFile, lines);
     return 0;
   } catch (const std::bad_alloc&) {
     return 2;

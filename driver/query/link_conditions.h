@@ -49,6 +49,18 @@ void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
 void SourceReference(const TableLink& link, int p, DataFileHandle* const* dataFiles,
                      DataFileInfo* const* tableInfos, int tableCount, char* out, std::size_t size);
 
+// Writes into out (size bytes) how the target data file names the field of
+// pair p of link; false leaves the pair out.
+using TargetReference = bool (*)(const TableLink& link, int p, char* out, std::size_t size,
+                                 const void* context);
+
+// Writes "<target> <operator> <source>" for every pair of every link into
+// data file t that target does not leave out, joined by lines "AND".
+// Throws std::bad_alloc.
+void WriteLinkPairs(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
+                    int tableCount, TableLink* const* links, int linkCount,
+                    TargetReference target, const void* context, ProgramLines& lines);
+
 }  // namespace link_writer
 
 }  // namespace r3

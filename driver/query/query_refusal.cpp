@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace r3 {
 
@@ -16,6 +17,17 @@ QueryRefused::QueryRefused(const char* format, ...) noexcept {
 void CopyRefusal(const QueryRefused& refusal, char* errorText) noexcept {
   if (errorText == nullptr) return;
   std::snprintf(errorText, 255, "%s", refusal.what());
+}
+
+int GeneratorFailureCode(char* errorText) {
+  try {
+    throw;
+  } catch (const QueryRefused& refusal) {
+    CopyRefusal(refusal, errorText);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
 }
 
 }  // namespace r3

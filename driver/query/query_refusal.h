@@ -22,4 +22,9 @@ class QueryRefused : public std::exception {
 // Copies the refusal's message into errorText (255 bytes; may be null).
 void CopyRefusal(const QueryRefused& refusal, char* errorText) noexcept;
 
+// Called inside a catch block of a generator: the result code of the
+// exception being handled. A refusal gives 1 with its message in errorText,
+// a lack of memory 2; any other exception goes on.
+int GeneratorFailureCode(char* errorText);
+
 }  // namespace r3

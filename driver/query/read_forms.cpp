@@ -77,6 +77,16 @@ void WritePerformNext(ProgramLines& lines, int t, int tableCount) {
   lines.Append(line);
 }
 
+void WriteFormHead(ProgramLines& lines, int t) {
+  char line[256];
+  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
+  lines.Append(line);
+  std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);
+  lines.Append(line);
+  lines.Append("data requery type i value 1.");
+  lines.Append("statics recordsfound type i value 0.");
+}
+
 }  // namespace read_form
 
 namespace {
@@ -110,12 +120,7 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
   DataFileHandle& dataFile = *dataFiles[t];
   QueryState& state = *dataFiles[0]->queryState;
   char line[256];
-  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
-  lines.Append(line);
-  std::snprintf(line, sizeof line, "statics: temptab like content-%d occurs 0 with header line.", t);
-  lines.Append(line);
-  lines.Append("data requery type i value 1.");
-  lines.Append("statics recordsfound type i value 0.");
+  read_form::WriteFormHead(lines, t);
   if (t == 0) lines.Append("clear content.");
   link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
   lines.Append("if requery eq 1.");
@@ -196,11 +201,8 @@ int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableI
                      conditionCount, formLines, runNow, errorText);
     }
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

@@ -45,6 +45,10 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
 // the one it had. Throws std::bad_alloc.
 RecordLayout& ReplaceRecordLayout(DataFileHandle& dataFile, const DataFileInfo& info);
 
+// The first lines of read form get_<t>: its name, its table temptab of
+// content-<t> and the counters every read form keeps.
+void WriteFormHead(ProgramLines& lines, int t);
+
 // "perform processstruct ..." for the last data file, else the perform of
 // the next data file's form.
 void WritePerformNext(ProgramLines& lines, int t, int tableCount);

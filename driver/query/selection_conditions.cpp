@@ -139,11 +139,8 @@ int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
                                        condition_writer::PatternStyle::Select, lines, notFirst);
     }
     return 0;
-  } catch (const QueryRefused& refusal) {
-    CopyRefusal(refusal, errorText);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

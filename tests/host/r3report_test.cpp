@@ -128,28 +128,15 @@ Rows Records(const Result& result) {
 }
 
 Rows Sql(const std::string& query) {
-  sqlite3* db = nullptr;
   Rows rows;
-  if (sqlite3_open_v2(r3test::DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open the system file";
-    sqlite3_close(db);
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      Row row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const unsigned char* text = sqlite3_column_text(statement, i);
-        row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-      rows.push_back(row);
+  r3test::ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
+    Row row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* text = sqlite3_column_text(statement, i);
+      row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
     }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+    rows.push_back(row);
+  });
   std::sort(rows.begin(), rows.end());
   return rows;
 }

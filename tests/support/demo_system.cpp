@@ -77,4 +77,21 @@ const std::string& DemoSystemPath() {
   return demo.Path();
 }
 
+void ForEachDemoSqlRow(const std::string& query, const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open the system file";
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
+  } else {
+    while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
 }  // namespace r3test

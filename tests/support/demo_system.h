@@ -2,7 +2,10 @@
 // first use in a temporary folder and removed when the process ends.
 #pragma once
 
+#include <functional>
 #include <string>
+
+struct sqlite3_stmt;
 
 namespace r3test {
 
@@ -14,5 +17,11 @@ namespace r3test {
 // description only. A failure to make it fails the current test and leaves
 // the path empty.
 const std::string& DemoSystemPath();
+
+// Runs an SQL query on the demo system file, read-only, and hands the
+// statement to row once per result row, so that each test turns the columns
+// into the values it compares. A failure to open the file or to prepare the
+// query fails the current test.
+void ForEachDemoSqlRow(const std::string& query, const std::function<void(sqlite3_stmt*)>& row);
 
 }  // namespace r3test

@@ -25,27 +25,15 @@ using Records = std::vector<std::string>;
 
 // The rows of an SQL query on the system file, columns joined by "|".
 Records Sql(const std::string& query) {
-  sqlite3* db = nullptr;
   Records rows;
-  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open the system file";
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        const unsigned char* text = sqlite3_column_text(statement, i);
-        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-      }
-      rows.push_back(row);
+  ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* text = sqlite3_column_text(statement, i);
+      row += (i > 0 ? "|" : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
     }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+    rows.push_back(row);
+  });
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -76,27 +64,15 @@ class DemoQueryTest : public SystemTest {
 
   // Opens a data file of the query; returns its index.
   int Open(const char* name) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s", name);
-    std::uint16_t recognised = 0;
     r3::DataFileHandle* handle = nullptr;
-    char errorText[255] = "";
-    EXPECT_EQ(SQLOpenDataFileIfRecognizedVer19(connection_, 0, buffer, 0, 0, &recognised, &handle, errorText), 0)
-        << name << ": " << errorText;
     r3::DataFileInfo* info = nullptr;
-    EXPECT_EQ(SQLFetchDataFileInfo(handle, 0, &info, 0), 0);
+    OpenDataFile(connection_, name, &handle, &info);
     handles_.push_back(handle);
     infos_.push_back(info);
     return static_cast<int>(handles_.size()) - 1;
   }
 
-  int FieldIndex(int t, const char* field) {
-    for (int j = 0; j < infos_[t]->fieldCount; ++j) {
-      if (std::strcmp(infos_[t]->fields[j].name, field) == 0) return j;
-    }
-    ADD_FAILURE() << "no field " << field;
-    return 0;
-  }
+  int FieldIndex(int t, const char* field) { return FieldIndexIn(*infos_[t], field); }
 
   // Delivers the fields in record 1, in field order as the program writes them.
   void Deliver(int t, std::initializer_list<const char*> fields) {

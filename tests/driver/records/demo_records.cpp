@@ -11,37 +11,25 @@
 namespace r3test {
 
 Rows Sql(const std::string& query) {
-  sqlite3* db = nullptr;
   Rows rows;
-  if (sqlite3_open_v2(DemoSystemPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << "cannot open the system file";
-    return rows;
-  }
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << query;
-  } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      Row row;
-      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-        char number[64];
-        switch (sqlite3_column_type(statement, i)) {
-          case SQLITE_NULL:
-            row.emplace_back("null");
-            break;
-          case SQLITE_FLOAT:
-            std::snprintf(number, sizeof number, "%.12g", sqlite3_column_double(statement, i));
-            row.emplace_back(number);
-            break;
-          default:
-            row.emplace_back(Latin1(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
-        }
+  ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
+    Row row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      char number[64];
+      switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_NULL:
+          row.emplace_back("null");
+          break;
+        case SQLITE_FLOAT:
+          std::snprintf(number, sizeof number, "%.12g", sqlite3_column_double(statement, i));
+          row.emplace_back(number);
+          break;
+        default:
+          row.emplace_back(Latin1(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
       }
-      rows.push_back(row);
     }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
+    rows.push_back(row);
+  });
   return rows;
 }
 
@@ -105,15 +93,9 @@ std::vector<std::string> RecordsTest::MemoFiles() const {
 }
 
 int RecordsTest::Open(const char* name) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "%s", name);
-  std::uint16_t recognised = 0;
   r3::DataFileHandle* handle = nullptr;
-  char errorText[255] = "";
-  EXPECT_EQ(SQLOpenDataFileIfRecognizedVer19(connection_, 0, buffer, 0, 0, &recognised, &handle, errorText), 0)
-      << name << ": " << errorText;
   r3::DataFileInfo* info = nullptr;
-  EXPECT_EQ(SQLFetchDataFileInfo(handle, 0, &info, 0), 0);
+  OpenDataFile(connection_, name, &handle, &info);
   handles_.push_back(handle);
   infos_.push_back(info);
   buffers_.emplace_back();
@@ -122,13 +104,7 @@ int RecordsTest::Open(const char* name) {
   return static_cast<int>(handles_.size()) - 1;
 }
 
-int RecordsTest::FieldIndex(int t, const char* field) {
-  for (int j = 0; j < infos_[t]->fieldCount; ++j) {
-    if (std::strcmp(infos_[t]->fields[j].name, field) == 0) return j;
-  }
-  ADD_FAILURE() << "no field " << field;
-  return 0;
-}
+int RecordsTest::FieldIndex(int t, const char* field) { return FieldIndexIn(*infos_[t], field); }
 
 void RecordsTest::Use(int t, int record, std::initializer_list<const char*> fields) {
   Buffers& buffers = buffers_[t];
