@@ -30,12 +30,14 @@ std::int32_t DayNumberOfDate(std::int32_t year, std::int32_t month, std::int32_t
   std::int32_t correction = 0;
   // From the first Gregorian day on, leave out the century days the Julian
   // calendar counts as leap days.
-  if (10000.0 * y + 100.0 * m + day >= 15821015.0) {
-    const std::int32_t century = static_cast<std::int32_t>(y * 0.01);
+  if (10000 * static_cast<std::int64_t>(y) + 100 * m + day >= 15821015) {
+    const std::int32_t century = y / 100;
     correction = 2 - century + century / 4;
   }
-  return static_cast<std::int32_t>(365.25 * y) + static_cast<std::int32_t>(30.6001 * (m + 1)) + day +
-         1720994 + correction;
+  // Whole days of the years and of the months (March first) before; integer
+  // division truncates as the decimal factors 365.25 and 30.6001 would.
+  return static_cast<std::int32_t>(1461 * static_cast<std::int64_t>(y) / 4 + 306001 * (m + 1) / 10000 + day +
+                                   1720994 + correction);
 }
 
 }  // namespace r3

@@ -47,6 +47,22 @@ long NumberAt(const char* text, std::size_t length, std::size_t start, std::size
   return digitsOnly ? sum : std::strtol(part, nullptr, 10);
 }
 
+// True when text is exactly count digits, the form the server writes dates
+// and times in; such a text is read without measuring or copying it.
+bool DigitsOnly(const char* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsDigit(text[i])) return false;
+  }
+  return text[count] == '\0';
+}
+
+// The number of the digits text[start, start + width).
+long DigitsAt(const char* text, std::size_t start, std::size_t width) {
+  long sum = 0;
+  for (std::size_t i = start; i < start + width; ++i) sum = sum * 10 + (text[i] - '0');
+  return sum;
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -96,14 +112,50 @@ int SetNull(std::uint16_t* nullFlag) {
   return 0;
 }
 
+// The conversions of one type each, kept out of line so that the dispatch
+// on the type saves no registers and jumps straight to them.
+[[gnu::noinline]] int ConvertInt16(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+  std::uint32_t integer = 0;
+  if (*text == '\0' || !ParseInteger(text, true, false, integer)) return SetNull(nullFlag);
+  const auto value = static_cast<std::uint16_t>(integer);
+  Write(destination, room, &value, sizeof value, nullFlag);
+  return 0;
+}
+
+[[gnu::noinline]] int ConvertInt32(const char* text, bool signAllowed, void* destination, std::size_t room,
+                                   std::uint16_t* nullFlag) {
+  std::uint32_t integer = 0;
+  if (!ParseInteger(text, signAllowed, true, integer)) return SetNull(nullFlag);
+  Write(destination, room, &integer, sizeof integer, nullFlag);
+  return 0;
+}
+
+[[gnu::noinline]] int ConvertNumber(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+  if (*text == '\0') return SetNull(nullFlag);
+  double parsed = 0;
+  if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
+  const double value = parsed * 100.0;
+  Write(destination, room, &value, sizeof value, nullFlag);
+  return 0;
+}
+
 // YYYYMMDD as a day number; a date with a zero part, or one that does not
 // exist, is null.
-int ConvertDate(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] int ConvertDate(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
-  const std::size_t length = std::strlen(text);
-  const long year = NumberAt(text, length, 0, 4);
-  const long month = NumberAt(text, length, 4, 2);
-  const long day = NumberAt(text, length, 6, 2);
+  long year = 0;
+  long month = 0;
+  long day = 0;
+  if (DigitsOnly(text, 8)) {
+    year = DigitsAt(text, 0, 4);
+    month = DigitsAt(text, 4, 2);
+    day = DigitsAt(text, 6, 2);
+  } else {
+    const std::size_t length = std::strlen(text);
+    year = NumberAt(text, length, 0, 4);
+    month = NumberAt(text, length, 4, 2);
+    day = NumberAt(text, length, 6, 2);
+  }
   if (year == 0 || month == 0 || day == 0) return SetNull(nullFlag);
   const std::int32_t dayNumber =
       DayNumberOfDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(month),
@@ -114,12 +166,16 @@ int ConvertDate(const char* text, void* destination, std::size_t room, std::uint
 }
 
 // HHMMSS as seconds since midnight, taken modulo one day.
-int ConvertTime(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] int ConvertTime(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   constexpr long kDay = 86400;
-  const std::size_t length = std::strlen(text);
-  const long seconds =
-      NumberAt(text, length, 0, 2) * 3600 + NumberAt(text, length, 2, 2) * 60 + NumberAt(text, length, 4, 2);
+  long seconds = 0;
+  if (DigitsOnly(text, 6)) {
+    seconds = DigitsAt(text, 0, 2) * 3600 + DigitsAt(text, 2, 2) * 60 + DigitsAt(text, 4, 2);
+  } else {
+    const std::size_t length = std::strlen(text);
+    seconds = NumberAt(text, length, 0, 2) * 3600 + NumberAt(text, length, 2, 2) * 60 + NumberAt(text, length, 4, 2);
+  }
   const std::int32_t value = static_cast<std::int32_t>((seconds % kDay + kDay) % kDay);
   Write(destination, room, &value, sizeof value, nullFlag);
   return 0;
@@ -128,7 +184,7 @@ int ConvertTime(const char* text, void* destination, std::size_t room, std::uint
 // The text cut to room - 1 characters and its NUL; without room (a field
 // length of 0 in a FieldInfo of the report engine) the value is null, never a
 // text without its end.
-int CopyText(const char* text, std::uint16_t room, void* destination, std::uint16_t* nullFlag) {
+[[gnu::noinline]] int CopyText(const char* text, std::uint16_t room, void* destination, std::uint16_t* nullFlag) {
   if (room == 0) return SetNull(nullFlag);
   std::size_t length = std::strlen(text);
   if (length > static_cast<std::size_t>(room - 1)) length = room - 1u;
@@ -158,30 +214,15 @@ int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destinat
     return SetNull(nullFlag);
   }
   const char* text = SlotText(slot);
-  std::uint32_t integer = 0;
   switch (column.type) {
-    case kValueInt16: {
-      if (*text == '\0' || !ParseInteger(text, true, false, integer)) return SetNull(nullFlag);
-      const auto value = static_cast<std::uint16_t>(integer);
-      Write(destination, column.size, &value, sizeof value, nullFlag);
-      return 0;
-    }
+    case kValueInt16:
+      return ConvertInt16(text, destination, column.size, nullFlag);
     case kValueInt32:
-    case kValueUInt32: {
-      const bool signAllowed = column.type == kValueInt32;
-      if (!ParseInteger(text, signAllowed, true, integer)) return SetNull(nullFlag);
-      Write(destination, column.size, &integer, sizeof integer, nullFlag);
-      return 0;
-    }
+    case kValueUInt32:
+      return ConvertInt32(text, column.type == kValueInt32, destination, column.size, nullFlag);
     case kValueNumber:
-    case kValueCurrency: {
-      if (*text == '\0') return SetNull(nullFlag);
-      double parsed = 0;
-      if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
-      const double value = parsed * 100.0;
-      Write(destination, column.size, &value, sizeof value, nullFlag);
-      return 0;
-    }
+    case kValueCurrency:
+      return ConvertNumber(text, destination, column.size, nullFlag);
     case kValueDate:
       return ConvertDate(text, destination, column.size, nullFlag);
     case kValueTime:
