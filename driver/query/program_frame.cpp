@@ -11,6 +11,7 @@
 #include "dictionary/cluster_info.h"
 #include "dictionary/field_description.h"
 #include "query/query_names.h"
+#include "query/read_forms.h"
 #include "records/row_set.h"
 
 namespace r3 {
@@ -188,6 +189,7 @@ void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfo
   for (int t = 0; t < tableCount; ++t) {
     const DataFileHandle& dataFile = *dataFiles[t];
     const DataFileInfo& info = *tableInfos[t];
+    if (DeliversNoField(dataFile, info)) continue;
     std::snprintf(line, sizeof line, "begin of %d,", t);
     lines.Append(line);
     int n = 0;

@@ -30,6 +30,17 @@ int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept 
   return n;
 }
 
+bool DeliversNoField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept {
+  return dataFile.tableClass != kDataCluster && CountDelivered(info, 1) == 0 && CountDelivered(info, 2) == 0;
+}
+
+int ReadOnlyField(const DataFileInfo& info) noexcept {
+  for (int j = 0; j < info.fieldCount; ++j) {
+    if (!IsLongField(info.fields[j])) return j;
+  }
+  return 0;
+}
+
 namespace read_form {
 
 RecordLayout& ReplaceRecordLayout(DataFileHandle& dataFile, const DataFileInfo& info) {
@@ -97,10 +108,27 @@ void Check(int result, char* errorText) {
   if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
+// The head of the read form of a table that delivers no field: temptab
+// holds the one field the form reads.
+void WriteNoFieldFormHead(ProgramLines& lines, int t, const DataFileHandle& dataFile, const DataFileInfo& info) {
+  char line[256];
+  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
+  lines.Append(line);
+  std::snprintf(line, sizeof line, "statics: temptab like %s-%s occurs 0 with header line.", dataFile.name,
+                dataFile.rowSet->Descriptions()[ReadOnlyField(info)].name);
+  lines.Append(line);
+  lines.Append("data requery type i value 1.");
+  lines.Append("statics recordsfound type i value 0.");
+}
+
 void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFileInfo& info,
                      ProgramLines& lines) {
   RecordLayout& layout = read_form::ReplaceRecordLayout(dataFile, info);
   const FieldDescription* own = dataFile.rowSet->Descriptions();
+  if (DeliversNoField(dataFile, info)) {
+    lines.Append(own[ReadOnlyField(info)].name);
+    return;
+  }
   for (int record = 1; record <= 2; ++record) {
     int entry = 0;
     for (int j = 0; j < info.fieldCount; ++j) {
@@ -119,8 +147,13 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
                     int runNow, char* errorText) {
   DataFileHandle& dataFile = *dataFiles[t];
   QueryState& state = *dataFiles[0]->queryState;
+  const bool noField = DeliversNoField(dataFile, *tableInfos[t]);
   char line[256];
-  read_form::WriteFormHead(lines, t);
+  if (noField) {
+    WriteNoFieldFormHead(lines, t, dataFile, *tableInfos[t]);
+  } else {
+    read_form::WriteFormHead(lines, t);
+  }
   if (t == 0) lines.Append("clear content.");
   link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
   lines.Append("if requery eq 1.");
@@ -151,15 +184,19 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
   lines.Append("endif.");
   if (link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t)) {
     lines.Append("if recordsfound eq 0.");
-    std::snprintf(line, sizeof line, "clear content-%d.", t);
-    lines.Append(line);
+    if (!noField) {
+      std::snprintf(line, sizeof line, "clear content-%d.", t);
+      lines.Append(line);
+    }
     read_form::WritePerformNext(lines, t, tableCount);
     lines.Append("exit.");
     lines.Append("endif.");
   }
   lines.Append("loop at temptab.");
-  std::snprintf(line, sizeof line, "content-%d = temptab.", t);
-  lines.Append(line);
+  if (!noField) {
+    std::snprintf(line, sizeof line, "content-%d = temptab.", t);
+    lines.Append(line);
+  }
   read_form::WritePerformNext(lines, t, tableCount);
   lines.Append("endloop.");
   lines.Append("endform.");

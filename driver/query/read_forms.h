@@ -32,6 +32,15 @@ int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept;
 // Fields of info delivered in record 1 (record 1) or record 2 (record 2).
 std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept;
 
+// Whether data file t, a table, delivers no field. Its part of content is
+// then left out, for a structure without components is no valid ABAP, and
+// its read form reads ReadOnlyField into a table of that field alone: its
+// rows still restrict the query and nest the forms after it.
+bool DeliversNoField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept;
+
+// The field such a read form reads: the first one that is not long.
+int ReadOnlyField(const DataFileInfo& info) noexcept;
+
 namespace read_form {
 
 // Registers field j of the data file as the next query column: copies its

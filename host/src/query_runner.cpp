@@ -18,11 +18,10 @@ void QueryRunner::Mark() {
   for (const ResolvedLink& link : plan_.links) {
     for (const auto& pair : link.pairs) record1[link.from].insert(pair.first);
   }
-  // Every data file of a query delivers a field, else its part of the
-  // program's record has no components: its link target fields, else its
-  // first field the driver delivers.
+  // A data cluster's part of the program's record needs a field: one that
+  // delivers none delivers its link target fields, else its first field.
   for (std::size_t t = 0; t < files_.size(); ++t) {
-    if (!record1[t].empty()) continue;
+    if (!record1[t].empty() || files_[t]->name().rfind("CL ", 0) != 0) continue;
     for (const ResolvedLink& link : plan_.links) {
       if (link.to == t) {
         for (const auto& pair : link.pairs) record1[t].insert(pair.second);

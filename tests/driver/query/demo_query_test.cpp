@@ -228,6 +228,52 @@ TEST_F(DemoQueryTest, LinkedTables) {
   }
 }
 
+// A data file linked only to restrict the rows or to be walked over
+// delivers no field: its rows still count, its values stay out of the output.
+TEST_F(DemoQueryTest, ALinkedTableThatDeliversNoField) {
+  struct Case {
+    const char* name;
+    std::uint16_t joinType;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"equal link", 3,
+       "SELECT A.MATNR, A.MTART FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
+       "WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
+      {"left outer link", 4,
+       "SELECT A.MATNR, A.MTART FROM MARA A LEFT JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
+       "AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int mara = Open("MARA");
+    int makt = Open("MAKT");
+    Deliver(mara, {"MATNR", "MTART"});
+    r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, c.joinType);
+    Condition english("MAKT", "SPRAS", true, {{"E", "E"}});
+    ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
+    EXPECT_EQ(Output(), Sql(c.sql));
+    TearDown();
+    SetUp();
+  }
+  // Between two data files that deliver.
+  int vbak = Open("VBAK");
+  int kna1 = Open("KNA1");
+  int vbap = Open("VBAP");
+  Deliver(vbak, {"VBELN", "KUNNR"});
+  Deliver(vbap, {"POSNR"});
+  r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
+  r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
+  Condition orders("VBAK", "VBELN", true, {{"0005000000", "0005000030"}});
+  ASSERT_EQ(Run({&customer, &items}, {&orders.record}), 0) << errorText_;
+  Records expected = Sql("SELECT H.VBELN, H.KUNNR, P.POSNR FROM VBAK H "
+                         "JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
+                         "JOIN VBAP P ON P.MANDT = H.MANDT AND P.VBELN = H.VBELN "
+                         "WHERE H.MANDT = '100' AND H.VBELN BETWEEN '0005000000' AND '0005000030'");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Output(), expected);
+}
+
 // The system file keeps UTF-8; the programs see the logon code page.
 std::string Latin1(const std::string& utf8) {
   std::string out;

@@ -222,6 +222,28 @@ TEST_F(TwoTablesTest, LeftOuterLink) {
                    "endform."}));
 }
 
+TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
+  // Left out of content; its form reads its first field into a table of its own.
+  makt.info()->fields[3].usedInRecord1 = 0;
+  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
+  query.links.push_back(&link);
+  Program program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(Between(program.main, "data: begin of content,", "end of content."),
+            (Lines{"data: begin of content,", "begin of 0,", "0 like MARA-MATNR,", "1 like MARA-MTART,", "end of 0,",
+                   "end of content."}));
+  Lines form1 = Between(program.forms, "form get_1 tables datatab structure zqdtab1024.", "endform.");
+  EXPECT_EQ(Lines(form1.begin(), form1.begin() + 2),
+            (Lines{"form get_1 tables datatab structure zqdtab1024.",
+                   "statics: temptab like MAKT-MANDT occurs 0 with header line."}));
+  EXPECT_EQ(Between(form1, "select", "into table temptab"), (Lines{"select", "MANDT", "from MAKT", "into table temptab"}));
+  EXPECT_EQ(Lines(form1.end() - 10, form1.end()),
+            (Lines{"endif.", "endif.", "if recordsfound eq 0.", "perform processstruct tables datatab using content.",
+                   "exit.", "endif.", "loop at temptab.", "perform processstruct tables datatab using content.",
+                   "endloop.", "endform."}));
+  EXPECT_EQ(makt.handle()->recordLayout->list1Count, 0);
+}
+
 TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
   // Two pairs, the first on the client field (left out); a comparison join.
   r3::TableLink link = MakeLink(mara, makt, {{0, 0}, {1, 1}, {3, 3}}, 7);
