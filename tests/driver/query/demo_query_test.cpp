@@ -199,26 +199,35 @@ TEST_F(DemoQueryTest, OneTableWithSelections) {
   }
 }
 
+// A data file linked only to restrict the rows delivers no field: its rows
+// still count, its values stay out of the output.
 TEST_F(DemoQueryTest, LinkedTables) {
   struct Case {
     const char* name;
     std::uint16_t joinType;
+    bool maktDelivers;
     const char* sql;
   };
   const Case cases[] = {
-      {"equal link", 3,
+      {"equal link", 3, true,
        "SELECT A.MATNR, A.MTART, B.SPRAS, B.MAKTX FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND "
        "B.MATNR = A.MATNR WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link", 4,
+      {"left outer link", 4, true,
        "SELECT A.MATNR, A.MTART, COALESCE(B.SPRAS, ''), COALESCE(B.MAKTX, '') FROM MARA A LEFT JOIN MAKT B ON "
        "B.MANDT = A.MANDT AND B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
+      {"equal link, MAKT delivering no field", 3, false,
+       "SELECT A.MATNR, A.MTART FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
+       "WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
+      {"left outer link, MAKT delivering no field", 4, false,
+       "SELECT A.MATNR, A.MTART FROM MARA A LEFT JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
+       "AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int mara = Open("MARA");
     int makt = Open("MAKT");
     Deliver(mara, {"MATNR", "MTART"});
-    Deliver(makt, {"SPRAS", "MAKTX"});
+    if (c.maktDelivers) Deliver(makt, {"SPRAS", "MAKTX"});
     r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, c.joinType);
     Condition english("MAKT", "SPRAS", true, {{"E", "E"}});
     ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
@@ -228,35 +237,8 @@ TEST_F(DemoQueryTest, LinkedTables) {
   }
 }
 
-// A data file linked only to restrict the rows or to be walked over
-// delivers no field: its rows still count, its values stay out of the output.
+// A data file that delivers no field between two that do is walked over.
 TEST_F(DemoQueryTest, ALinkedTableThatDeliversNoField) {
-  struct Case {
-    const char* name;
-    std::uint16_t joinType;
-    const char* sql;
-  };
-  const Case cases[] = {
-      {"equal link", 3,
-       "SELECT A.MATNR, A.MTART FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
-       "WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link", 4,
-       "SELECT A.MATNR, A.MTART FROM MARA A LEFT JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
-       "AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    int mara = Open("MARA");
-    int makt = Open("MAKT");
-    Deliver(mara, {"MATNR", "MTART"});
-    r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, c.joinType);
-    Condition english("MAKT", "SPRAS", true, {{"E", "E"}});
-    ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
-    EXPECT_EQ(Output(), Sql(c.sql));
-    TearDown();
-    SetUp();
-  }
-  // Between two data files that deliver.
   int vbak = Open("VBAK");
   int kna1 = Open("KNA1");
   int vbap = Open("VBAP");
