@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
 #include "output_items.h"

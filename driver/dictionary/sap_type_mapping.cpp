@@ -1,8 +1,8 @@
 // The type mapping from SAP internal types to the report engine's type codes
-// and value sizes, and the column specification built from it.
+// and value sizes, and the column entry built from it.
 #include <cstring>
 
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "interface/value_type.h"
 
 namespace r3 {

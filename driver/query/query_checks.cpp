@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dictionary/cluster_info.h"
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "interface/index_records.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"

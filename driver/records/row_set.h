@@ -1,12 +1,12 @@
 // RowSet: the driver's description of a row. A data file's row set holds the
-// table's field descriptions, their column specifications and, once the
+// table's field descriptions, their column entries and, once the
 // report engine asks for field information, its columns; a query's row set
 // also holds the rows of the query's output.
 #pragma once
 
 #include <cstdint>
 
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "interface/data_file_records.h"
 #include "dictionary/field_description.h"
 #include "frame/driver_heap.h"

@@ -1,4 +1,4 @@
-// A data file's row set: columns from the column specifications once it is
+// A data file's row set: columns from the column entries once it is
 // opened, columns from the report engine's field records, and allocation
 // failures while making them.
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "dictionary/data_file_handle.h"
 
 namespace r3 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dictionary/cluster_info.h"
-#include "dictionary/column_spec.h"
+#include "dictionary/column_layout.h"
 #include "dictionary/data_file_handle.h"
 #include "dictionary/data_file_open.h"
 #include "interface/data_file_records.h"
