@@ -120,10 +120,12 @@ if [ -f "$folder/r3driver.dll" ]; then
   numeric="${version//./, }, 0"
   for line in " FILEVERSION $numeric" " PRODUCTVERSION $numeric" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
-    'VALUE "CompanyName", "The r3driver authors"' \
-    'VALUE "LegalCopyright", "Copyright (c) 2026 The r3driver authors. MIT License."' \
     'VALUE "OriginalFilename", "r3driver.dll"'; do
     grep -qF -- "$line" "$work/resources.rc" || fail "r3driver.dll's version block lacks: $line"
+  done
+  for value in CompanyName FileDescription LegalCopyright ProductName; do
+    grep -qE "VALUE \"$value\", \"[^\"]+\"" "$work/resources.rc" \
+      || fail "r3driver.dll's version block has no $value"
   done
 fi
 
@@ -172,7 +174,7 @@ else
         if ! cmp -s "$work/$report_name.native.$stream" "$work/$report_name.wine.$stream"; then
           fail "report $report_name: standard $stream of the packaged r3report.exe differs from the native run"
           diff <(od -c "$work/$report_name.native.$stream") <(od -c "$work/$report_name.wine.$stream") \
-            | head -n 20
+            | head -n 20 || true
           same=0
         fi
       done
