@@ -116,7 +116,7 @@ done
 
 # 3. The DLL's version block.
 if [ -f "$folder/r3driver.dll" ]; then
-  $windres -i "$folder/r3driver.dll" -O rc 2>/dev/null | tr -d '\r' >"$work/resources.rc"
+  { $windres -i "$folder/r3driver.dll" -O rc 2>/dev/null || true; } | tr -d '\r' >"$work/resources.rc"
   numeric="${version//./, }, 0"
   for line in " FILEVERSION $numeric" " PRODUCTVERSION $numeric" \
     "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
