@@ -6,6 +6,9 @@
 
 if(R3_WINDOWS_BUILD)
   add_library(r3driver SHARED ${R3_DRIVER_DEF} resources/r3driver.rc)
+  # The version block shows the project's version (CMakeLists.txt).
+  set_source_files_properties(resources/r3driver.rc PROPERTIES COMPILE_DEFINITIONS
+    "${R3_VERSION_DEFINITIONS}")
   # r3driver.dll, not libr3driver.dll; it needs nothing beyond Windows' own
   # DLLs and librfc32.dll, so the compiler's runtime is linked in.
   set_target_properties(r3driver PROPERTIES PREFIX "" IMPORT_PREFIX "lib")

@@ -21,8 +21,9 @@
 #     and exit status must be the same bytes;
 #  8. dialog_check.exe works the driver's dialogs with Wine's user32 on a
 #     virtual X display (Xvfb) in a Wine desktop window, through the same
-#     server, and saves screenshots of them, converted to PNG files in
-#     BUILD/screenshots (the README shows copies from docs/screenshots).
+#     server on a system of its own named r3demo, and saves screenshots of
+#     them, converted to PNG files in BUILD/screenshots (the README shows
+#     copies from docs/screenshots).
 # Usage: scripts/test-win32.sh [build-dir [r3sim [native-r3report]]]
 #   (defaults build/win32, build/asan/platform/sap/tool/r3sim and
 #   build/asan/host/r3report)
@@ -38,6 +39,8 @@ rfc=$build/platform/rfc/librfc32.dll
 program=$build/tests/windows/driver_check.exe
 served_programs="logon_check rfc_link_check memo_file_check"
 dialog_program=dialog_check
+# The host name the dialogs show: a system of its own in the server's folder.
+dialog_host=r3demo
 objdump=i686-w64-mingw32-objdump
 nm=i686-w64-mingw32-nm
 work=$(mktemp -d)
@@ -62,6 +65,7 @@ for f in "$dll" "$core" "$rfc" "$program" "$build/tests/windows/logon_check.exe"
 done
 [ -x "$native_report" ] || { echo "test-win32: missing $native_report (build the asan preset first)"; exit 1; }
 [ -x "$r3sim" ] || { echo "test-win32: missing $r3sim (build the asan preset first)"; exit 1; }
+r3sim=$(realpath "$r3sim")
 
 # "name ordinal bytes" per export of the .def file.
 sed -n 's/^  *\([A-Za-z0-9_]*\) *= *\([A-Za-z0-9_]*\)@\([0-9]*\) *@\([0-9]*\).*/\1 \4 \3 \2/p' "$def" \
@@ -148,9 +152,11 @@ rm -f "$WINEPREFIX/drive_c/users/$(id -un)/Temp/"mem*.tmp
 # 5. A logon through the DLL, served by the native stand-in system.
 # Starts `r3sim serve` on port $1 (0: a free one) and sets server_pid and
 # port (empty when it did not start).
+# The server runs in the work folder: a system file there is named by its
+# file name alone, which the dialogs' screenshots show as the host name.
 serve() {
   : >"$work/port"
-  "$r3sim" serve --port "$1" >"$work/port" 2>>"$work/serve.log" &
+  (cd "$work" && exec "$r3sim" serve --port "$1") >"$work/port" 2>>"$work/serve.log" &
   server_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/port" ] && break
@@ -164,7 +170,8 @@ stop_serving() {
   wait "$server_pid" 2>/dev/null || true
   server_pid=
 }
-if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
+if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1 &&
+  "$r3sim" create "$work/$dialog_host" >>"$work/create.log" 2>&1; then
   serve 0
   if [ -z "$port" ]; then
     cat "$work/serve.log"
@@ -272,7 +279,7 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1; then
       fail "Xvfb did not start"
     else
       rm -rf "$run/screenshots" && mkdir -p "$run/screenshots"
-      (cd "$run" && DISPLAY=:$display R3SIM_SERVER=127.0.0.1:$port R3_DEMO_SYSTEM=$work/demo.db \
+      (cd "$run" && DISPLAY=:$display R3SIM_SERVER=127.0.0.1:$port R3_DEMO_SYSTEM=$dialog_host \
           R3_SCREENSHOTS=screenshots timeout 300 wine explorer /desktop=r3,800x600 \
           "$dialog_program.exe") >"$work/wine.log" 2>&1 || true
       # The desktop window does not hand on the program's exit status: its

@@ -10,7 +10,9 @@
 #     the option text, the selection translation and the record conversions
 #     (the reliability sweeps, hostile input and the reduced soak run in 1);
 #  5. the 32-bit Windows DLL: its export table and the Windows test program
-#     under Wine.
+#     under Wine;
+#  6. the Windows package: made as a release is (scripts/package-win32.sh),
+#     then unzipped into a fresh Wine prefix and run there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -57,5 +59,9 @@ echo "== 32-bit Windows build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 ./scripts/test-win32.sh build/win32
+
+echo "== the Windows package"
+./scripts/package-win32.sh
+./scripts/test-package-win32.sh
 
 echo "== all tests passed"

@@ -9,6 +9,7 @@ list(APPEND R3_DRIVER_SOURCES
   dictionary/data_file_open.cpp
   dictionary/dictionary_name.cpp
   dictionary/field_list_reading.cpp
+  dictionary/list_extent.cpp
   dictionary/name_entry_reading.cpp
   dictionary/program_text.cpp
   dictionary/sap_type_mapping.cpp

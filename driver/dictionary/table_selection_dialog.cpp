@@ -1,9 +1,12 @@
 // Dialog 102, "Table Selection": the user moves entries of the table list
 // from the source list to the chosen list; OK hands back the chosen ones.
+// After each change of a list, the list scrolls sideways as far as its
+// widest entry reaches, so that long descriptions can be read.
 #include <windows.h>
 
 #include <cstring>
 
+#include "dictionary/list_extent.h"
 #include "dictionary/table_list.h"
 #include "dictionary/table_list_settings.h"
 #include "frame/driver_heap.h"
@@ -71,6 +74,7 @@ void FillSourceList(HWND dialog, TableSelectionRequest& request) {
   }
   HeapRelease(names);
   HeapRelease(flags);
+  FitHorizontalExtent(GetDlgItem(dialog, IDC_SELECT_SOURCE));
   UpdateButtons(dialog);
 }
 
@@ -87,6 +91,8 @@ void MoveSelected(HWND dialog, int fromId, int toId) {
     SendDlgItemMessageA(dialog, toId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     SendDlgItemMessageA(dialog, fromId, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
   }
+  FitHorizontalExtent(GetDlgItem(dialog, fromId));
+  FitHorizontalExtent(GetDlgItem(dialog, toId));
   UpdateButtons(dialog);
 }
 

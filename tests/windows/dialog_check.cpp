@@ -344,6 +344,45 @@ void DoubleClick(HWND dialog, int id, int index) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// The width in pixels of the list's widest item, in the list's font.
+LONG WidestItem(HWND list) {
+  HDC dc = GetDC(list);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char text[300] = "";
+    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, i, 0);
+    if (length <= 0 || length >= static_cast<LRESULT>(sizeof text)) continue;
+    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    SIZE size{};
+    if (GetTextExtentPoint32A(dc, text, static_cast<int>(length), &size) && size.cx > widest)
+      widest = size.cx;
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  return widest;
+}
+
+// The source list scrolls sideways as far as its widest entry, which is
+// wider than the list: its horizontal scroll bar shows.
+void CheckSourceListScrolls(HWND dialog, const char* when) {
+  HWND list = GetDlgItem(dialog, kSource);
+  LRESULT extent = SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+  LONG widest = WidestItem(list);
+  RECT client{};
+  GetClientRect(list, &client);
+  Check(extent >= widest && widest > client.right,
+        "dialog 102 %s: the source list's extent %ld covers its widest entry (%ld pixels) "
+        "beyond its width (%ld)",
+        when, static_cast<long>(extent), static_cast<long>(widest), static_cast<long>(client.right));
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  Check(GetScrollBarInfo(list, OBJID_HSCROLL, &bar) &&
+            (bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)) == 0,
+        "dialog 102 %s: the source list shows a horizontal scroll bar", when);
+}
+
 // A connection that shows the table-list dialogs but no logon dialog.
 void* LogOnWithListDialogs(const char* system) {
   Logon logon;
@@ -489,6 +528,7 @@ void CheckTableSelectionDialog(void* connection) {
         Check(Items(dialog, kChosen).empty(), "dialog 102: nothing chosen yet");
         Check(!Enabled(dialog, kMoveRight) && !Enabled(dialog, kMoveLeft),
               "dialog 102: > and < disabled without a selection");
+        CheckSourceListScrolls(dialog, "filled");
         if (source.size() < 3) {
           Click(dialog, IDCANCEL);
           return;
@@ -502,6 +542,7 @@ void CheckTableSelectionDialog(void* connection) {
         Check(chosen.size() == 3 && Items(dialog, kSource).size() == source.size() - 3,
               "dialog 102: three tables moved to the chosen list (%d)",
               static_cast<int>(chosen.size()));
+        CheckSourceListScrolls(dialog, "after the moves");
         Shoot(dialog, "table-selection-dialog");
         Select(dialog, kChosen, {2});
         Check(Enabled(dialog, kMoveLeft), "dialog 102: < enabled with a chosen selection");

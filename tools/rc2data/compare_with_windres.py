@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks that rc2data reads the resource script as the resource compiler does.
 
-Usage: compare_with_windres.py <windres> <script.rc> [-I <include dir>]...
+Usage: compare_with_windres.py <windres> <script.rc> [-I <include dir>]... [-D <name=value>]...
 
 Compiles the script with windres into a .res file, decodes its string table
 and dialog templates, and compares them with what rc_parser makes of the
 same script (the include dirs are rc_parser's; windres uses its own
-<windows.h>). Prints every difference; exits 1 when there is one.
+<windows.h>; the -D definitions, which the build passes to windres, go to
+windres only). Prints every difference; exits 1 when there is one.
 """
 
 import argparse
@@ -119,10 +120,11 @@ def dialog(blob):
                 controls=controls)
 
 
-def compiled(windres, script):
+def compiled(windres, script, defines):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "r.res")
-        subprocess.run([windres, os.path.abspath(script), "-O", "res", "-o", out], check=True,
+        subprocess.run([windres] + ["-D" + d for d in defines] +
+                       [os.path.abspath(script), "-O", "res", "-o", out], check=True,
                        cwd=os.path.dirname(os.path.abspath(script)))
         with open(out, "rb") as f:
             data = f.read()
@@ -147,8 +149,9 @@ def main():
     ap.add_argument("windres")
     ap.add_argument("script")
     ap.add_argument("-I", dest="include_dirs", action="append", default=[])
+    ap.add_argument("-D", dest="defines", action="append", default=[])
     args = ap.parse_args()
-    strings, dialogs, bitmaps = compiled(args.windres, args.script)
+    strings, dialogs, bitmaps = compiled(args.windres, args.script, args.defines)
     parsed = rc_parser.parse_rc(args.script, args.include_dirs)
     problems = []
 

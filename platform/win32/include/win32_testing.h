@@ -1,5 +1,8 @@
 // What tests see of the native Win32 stand-in: the scripted user that works
 // the modal dialogs, and the records of message boxes, beeps and cursors.
+// Text is measured in fixed-width fonts: a character of the dialogs' 8-point
+// font is 5 pixels wide, one of the system font that a device context starts
+// with 8 pixels.
 //
 // A test sets up the user's steps before it calls the code that shows a
 // dialog. Every dialog the code opens (also a nested one, and the same
@@ -96,6 +99,7 @@ struct ControlState {
   UINT check = BST_UNCHECKED;
   std::vector<std::string> items;
   std::vector<int> selected;
+  int horizontalExtent = 0;  // list boxes: the last LB_SETHORIZONTALEXTENT
 };
 
 // A dialog that was shown, in the order they ended.
@@ -128,9 +132,11 @@ HCURSOR ArrowCursor();
 // The module handle the stand-in reports for the process and its modules.
 HINSTANCE ModuleHandle();
 
-// Files opened by _lopen/_lcreat and not yet closed; bitmaps not yet deleted.
+// Files opened by _lopen/_lcreat and not yet closed; bitmaps not yet
+// deleted; device contexts of GetDC not yet released.
 int OpenFileCount();
 int LiveBitmapCount();
+int OpenDeviceContextCount();
 
 // Forgets the script, all records and errors, and makes the arrow current.
 // Open dialogs, files and bitmaps are not touched.

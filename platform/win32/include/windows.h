@@ -5,8 +5,9 @@
 // natively this header declares the same names with the same signatures and
 // constant values, and the stand-in library r3win32 implements them: the
 // user-interface calls over the driver's resources (string table, dialog
-// templates and bitmaps read from its .rc file), a critical section, the
-// cursor, message boxes and beeps recorded for tests, and temporary files.
+// templates and bitmaps read from its .rc file), the dialogs' fonts with a
+// fixed-width text measure, a critical section, the cursor, message boxes
+// and beeps recorded for tests, and temporary files.
 //
 // Only what the driver needs is here. The #define lines with plain numbers
 // are also read by the resource build step, so keep them one per line.
@@ -76,6 +77,8 @@ typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
 typedef struct HBITMAP__* HBITMAP;
 typedef struct HMENU__* HMENU;
+typedef struct HDC__* HDC;
+typedef struct HFONT__* HFONT;
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -187,6 +190,8 @@ BOOL WINAPI MessageBeep(UINT type);
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 
@@ -226,6 +231,7 @@ BOOL WINAPI MessageBeep(UINT type);
 #define LB_FINDSTRING 0x018F
 #define LB_GETSELCOUNT 0x0190
 #define LB_GETSELITEMS 0x0191
+#define LB_GETHORIZONTALEXTENT 0x0193
 #define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_OKAY 0
@@ -358,6 +364,18 @@ typedef struct tagBITMAP {
 HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR bitmapName);
 int WINAPI GetObjectA(HANDLE object, int bufferSize, LPVOID buffer);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+// ---- Fonts and text measures --------------------------------------------
+
+typedef struct tagSIZE {
+  LONG cx;
+  LONG cy;
+} SIZE, *PSIZE, *LPSIZE;
+
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC dc);
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 
 // ---- Files -------------------------------------------------------------
 

@@ -29,6 +29,10 @@ std::unique_ptr<HWND__> CreateDialogWindow(const win32_resources::DialogTemplate
   dialog->enabled = (t.style & WS_DISABLED) == 0;
   dialog->templateId = static_cast<int>(t.id);
   dialog->proc = proc;
+  if (t.fontName != nullptr && t.fontName[0] != '\0') {
+    dialog->dialogFont = r3win32::MakeFont(t.fontName, t.fontSize);
+    dialog->font = dialog->dialogFont.get();
+  }
   for (std::size_t i = 0; i < t.controlCount; ++i) {
     const win32_resources::ControlTemplate& c = t.controls[i];
     auto child = std::make_unique<HWND__>();
@@ -39,6 +43,7 @@ std::unique_ptr<HWND__> CreateDialogWindow(const win32_resources::DialogTemplate
     child->text = child->kind == HWND__::Kind::kEdit || child->kind == HWND__::Kind::kListBox ? "" : c.text;
     child->enabled = (c.style & WS_DISABLED) == 0;
     child->parent = dialog.get();
+    child->font = dialog->font;
     dialog->children.push_back(std::move(child));
   }
   return dialog;
@@ -55,6 +60,7 @@ win32_testing::DialogRecord Snapshot(HWND dialog) {
     state.text = child->text;
     state.enabled = child->enabled;
     state.check = child->check;
+    state.horizontalExtent = child->horizontalExtent;
     for (std::size_t i = 0; i < child->items.size(); ++i) {
       state.items.push_back(child->items[i].text);
       if (child->items[i].selected) state.selected.push_back(static_cast<int>(i));

@@ -1,5 +1,6 @@
 // List boxes: sorted insertion (LBS_SORT), single and multiple selection
-// (LBS_EXTENDEDSEL, LBS_MULTIPLESEL), and the LB_ messages.
+// (LBS_EXTENDEDSEL, LBS_MULTIPLESEL), the horizontal extent, and the LB_
+// messages.
 #include <strings.h>
 
 #include <algorithm>
@@ -144,6 +145,11 @@ LRESULT ListBoxMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         if (list->items[i].selected) return i;
       }
       return LB_ERR;
+    case LB_SETHORIZONTALEXTENT:
+      list->horizontalExtent = static_cast<int>(wParam);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return list->horizontalExtent;
     case LB_FINDSTRING:
       return FindItem(list, wParam, text, false);
     case LB_FINDSTRINGEXACT:

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts.h"
+
 struct HWND__ {
   enum class Kind { kDialog, kEdit, kButton, kStatic, kListBox, kOther };
 
@@ -20,6 +22,9 @@ struct HWND__ {
   std::string text;
   bool enabled = true;
   HWND__* parent = nullptr;
+  // WM_GETFONT: the dialog's font for the dialog and its controls; null for
+  // the system font.
+  HFONT font = nullptr;
 
   // Buttons.
   UINT check = BST_UNCHECKED;
@@ -35,9 +40,11 @@ struct HWND__ {
   std::vector<Item> items;
   int caret = 0;
   int anchor = 0;
+  int horizontalExtent = 0;  // LB_SETHORIZONTALEXTENT, in pixels
 
   // Dialogs.
   int templateId = 0;
+  std::unique_ptr<HFONT__> dialogFont;  // the template's FONT
   DLGPROC proc = nullptr;
   std::vector<std::unique_ptr<HWND__>> children;
   bool ended = false;

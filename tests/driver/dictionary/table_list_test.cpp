@@ -331,5 +331,81 @@ TEST_F(TableListTest, SelectionShowsListErrorsAndKeepsChosenOverNewFilter) {
   LogOff(connection);
 }
 
+// The stand-in measures 5 pixels a character in the dialog's font: an
+// extent covers an item of n characters when it is at least 5n + 1 (the
+// text is drawn a pixel in) and stays within a character beyond it.
+void ExpectExtentCovers(HWND dialog, int listId, std::size_t longest, const char* when) {
+  const LRESULT extent = SendDlgItemMessageA(dialog, listId, LB_GETHORIZONTALEXTENT, 0, 0);
+  const auto width = static_cast<LRESULT>(5 * longest);
+  if (longest == 0) {
+    EXPECT_EQ(extent, 0) << when << ": list " << listId;
+  } else {
+    EXPECT_GE(extent, width + 1) << when << ": list " << listId << ", widest " << longest;
+    EXPECT_LE(extent, width + 5) << when << ": list " << listId << ", widest " << longest;
+  }
+}
+
+std::vector<std::string> ListItems(HWND dialog, int listId) {
+  std::vector<std::string> items;
+  const LRESULT count = SendDlgItemMessageA(dialog, listId, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::string text(static_cast<std::size_t>(
+                         SendDlgItemMessageA(dialog, listId, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)),
+                     '\0');
+    SendDlgItemMessageA(dialog, listId, LB_GETTEXT, static_cast<WPARAM>(i),
+                        reinterpret_cast<LPARAM>(text.data()));
+    items.push_back(text);
+  }
+  return items;
+}
+
+std::size_t Longest(const std::vector<std::string>& items) {
+  std::size_t longest = 0;
+  for (const std::string& item : items) longest = std::max(longest, item.size());
+  return longest;
+}
+
+// Long descriptions must be readable: after each fill and each move, either
+// list scrolls sideways as far as its widest entry reaches, measured in the
+// list's font.
+TEST_F(TableListTest, SelectionListsScrollAsFarAsTheirWidestEntry) {
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);  // silent: no dialog 101
+  ASSERT_NE(connection, nullptr);
+  std::string widest;
+  std::size_t sourceLongestAfterMove = 0;
+  win32_testing::SetScript(
+      {ExpectDialog(IDD_TABLE_SELECTION), win32_testing::Inspect([&](HWND dialog) {
+         const std::vector<std::string> source = ListItems(dialog, IDC_SELECT_SOURCE);
+         ASSERT_FALSE(source.empty());
+         ExpectExtentCovers(dialog, IDC_SELECT_SOURCE, Longest(source), "filled");
+         ExpectExtentCovers(dialog, IDC_SELECT_CHOSEN, 0, "filled");
+         widest = *std::max_element(source.begin(), source.end(),
+                                    [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+         std::vector<std::string> rest = source;
+         rest.erase(std::find(rest.begin(), rest.end(), widest));
+         sourceLongestAfterMove = Longest(rest);
+         // The widest entry goes to the chosen list and comes back.
+         win32_testing::AddSteps(
+             {win32_testing::DoubleClick(IDC_SELECT_SOURCE, widest), win32_testing::Inspect([&](HWND d) {
+                ExpectExtentCovers(d, IDC_SELECT_SOURCE, sourceLongestAfterMove, "widest moved away");
+                ExpectExtentCovers(d, IDC_SELECT_CHOSEN, widest.size(), "widest chosen");
+              }),
+              win32_testing::DoubleClick(IDC_SELECT_CHOSEN, widest), win32_testing::Inspect([&](HWND d) {
+                ExpectExtentCovers(d, IDC_SELECT_SOURCE, widest.size(), "widest back");
+                ExpectExtentCovers(d, IDC_SELECT_CHOSEN, 0, "chosen list emptied");
+              }),
+              win32_testing::Escape()});
+       })});
+  char* names[3] = {};
+  std::uint16_t flags[3] = {};
+  std::int32_t count = 0;
+  EXPECT_EQ(SQLFetchTableNameListExtPrompt(connection, 0, names, flags, 3, &count, 0, 0), 0);
+  EXPECT_TRUE(win32_testing::ScriptErrors().empty());
+  EXPECT_EQ(win32_testing::StepsLeft(), 0u);
+  EXPECT_LT(sourceLongestAfterMove, widest.size()) << "the demo system has one widest entry";
+  EXPECT_EQ(win32_testing::OpenDeviceContextCount(), 0);
+  LogOff(connection);
+}
+
 }  // namespace
 }  // namespace r3test

@@ -1,6 +1,7 @@
 // List boxes of the table-selection dialog under the scripted user: they
 // keep themselves sorted, take several selected items with Ctrl and Shift,
-// and notify selection changes and double-clicks.
+// notify selection changes and double-clicks, and keep their horizontal
+// extent; text measured in their font.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -140,6 +141,52 @@ TEST_F(ListBoxes, DisabledListTakesNoClicks) {
   EXPECT_EQ(selectionChanges, 0);
   EXPECT_TRUE(wt::Dialogs().back().Find(IDC_SELECT_SOURCE)->selected.empty());
   EXPECT_EQ(wt::Dialogs().back().result, IDCANCEL);
+}
+
+// Text is measured in the font selected into the device context: a new
+// one has the system font, the lists have their dialog's 8-point font; the
+// extent a list was given is read back and kept in the dialog's record.
+TEST_F(ListBoxes, TextIsMeasuredInTheSelectedFontAndTheExtentIsKept) {
+  struct Measure {
+    const char* font;
+    LONG cx, cy;
+  };
+  std::vector<Measure> measures;
+  HFONT listFont = nullptr;
+  LRESULT extent = 0;
+  Run({wt::Inspect([&](HWND d) {
+         HWND list = GetDlgItem(d, IDC_SELECT_SOURCE);
+         listFont = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0));
+         EXPECT_EQ(listFont, reinterpret_cast<HFONT>(SendMessageA(d, WM_GETFONT, 0, 0)));
+         HDC dc = GetDC(list);
+         SIZE size{};
+         EXPECT_TRUE(GetTextExtentPoint32A(dc, "MARA-x", 6, &size));
+         measures.push_back({"system", size.cx, size.cy});
+         HGDIOBJ system = SelectObject(dc, listFont);
+         EXPECT_NE(system, nullptr);
+         EXPECT_TRUE(GetTextExtentPoint32A(dc, "MARA-x", 6, &size));
+         measures.push_back({"dialog", size.cx, size.cy});
+         EXPECT_EQ(SelectObject(dc, system), listFont);
+         EXPECT_EQ(SelectObject(dc, reinterpret_cast<HGDIOBJ>(list)), nullptr) << "not a font";
+         EXPECT_EQ(ReleaseDC(list, dc), 1);
+         EXPECT_EQ(ReleaseDC(list, dc), 0) << "released twice";
+         SendMessageA(list, LB_SETHORIZONTALEXTENT, 321, 0);
+         extent = SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+       }),
+       wt::Enter()});
+  ASSERT_EQ(measures.size(), 2u);
+  EXPECT_EQ(measures[0].cx, 6 * 8);
+  EXPECT_EQ(measures[0].cy, 16);
+  EXPECT_EQ(measures[1].cx, 6 * 5);
+  EXPECT_EQ(measures[1].cy, 11);
+  EXPECT_EQ(extent, 321);
+  EXPECT_EQ(wt::Dialogs().back().Find(IDC_SELECT_SOURCE)->horizontalExtent, 321);
+  EXPECT_EQ(wt::Dialogs().back().Find(IDC_SELECT_CHOSEN)->horizontalExtent, 0);
+  EXPECT_EQ(wt::OpenDeviceContextCount(), 0);
+  // The dialog's font went with the dialog.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(SelectObject(screen, listFont), nullptr);
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
