@@ -8,6 +8,7 @@
 #include "program_fixtures.h"
 #include "query/cluster_read_form.h"
 #include "query/program_frame.h"
+#include "query/query_refusal.h"
 #include "query/read_forms.h"
 #include "query/record_placement.h"
 #include "records/memo_store.h"
@@ -348,6 +349,30 @@ TEST(ProgramLines, CutMoveAndClear) {
   EXPECT_TRUE(b.Empty());
   a.Clear();
   EXPECT_TRUE(a.Empty());
+}
+
+TEST(ProgramLines, BrokenAtBlanksWithoutCuttingAWord) {
+  const std::string name(61, 'N');  // TABLE-FIELD of 30 characters each
+  struct Case {
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"0 like " + name + ",", {"0 like " + name + ","}},
+      {"1000 like " + name + ",", {"1000 like " + name + ","}},  // 72 characters: one line
+      {"1000a like " + name + ",", {"1000a like", name + ","}},
+      {" field1 like " + name + ",", {" field1 like", name + ","}},
+      {std::string(72, 'a') + " b", {std::string(72, 'a'), "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    r3::ProgramLines lines;
+    lines.AppendBroken(c.text.c_str());
+    EXPECT_EQ(LinesOf(lines), c.lines);
+  }
+  r3::ProgramLines lines;
+  EXPECT_THROW(lines.AppendBroken(("x " + std::string(73, 'w')).c_str()), r3::QueryRefused)
+      << "a word longer than a line";
 }
 
 // Data clusters.
