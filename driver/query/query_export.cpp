@@ -71,8 +71,8 @@ int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice*
   }
   int result = BuildProgramFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines, errorText);
   if (result != 0) return result;
-  result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                              conditionCount, formLines, runNow, errorText);
+  result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions, conditionCount,
+                          formLines, runNow, errorText);
   if (result != 0) return result;
   if (state->rowSet->Prepare("") != 0) return kOutOfMemory;
   state->rowSet->opened = 1;
