@@ -209,7 +209,8 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
   struct Bound {
     const char* table;
     const char* field;
-    const char* value;
+    const char* low;
+    const char* high;
   };
   struct Case {
     const char* name;
@@ -236,12 +237,12 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
   const Row early = {"00001001", "00001", "EUR"}, late = {"00001001", "00002", "EUR"};
   const Row early2 = {"00001002", "00001", "EUR"}, late2 = {"00001002", "00002", "EUR"};
   const std::vector<Case> cases = {
-      {"a table, equal link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 3, {{"MAKT", "SPRAS", "E"}},
+      {"a table, equal link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 3, {{"MAKT", "SPRAS", "E", "E"}},
        sql(""), englishTexts},
-      {"a table, left outer link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 4, {{"MAKT", "SPRAS", "E"}},
+      {"a table, left outer link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 4, {{"MAKT", "SPRAS", "E", "E"}},
        sql("LEFT"), englishTexts},
       {"a data cluster", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "WAERS"}, "CL PAYROLL_RESULTS", "PERNR", "PERNR", 3,
-       {{"CL PAYROLL_RESULTS", "LGART", "/101"}},
+       {{"CL PAYROLL_HEADER", "PERNR", "00001001", "00001002"}, {"CL PAYROLL_RESULTS", "LGART", "/101", "/101"}},
        {early, early, late, late, early2, early2, early2, early2, late2, late2, late2, late2}, 36},
   };
   for (const Case& c : cases) {
@@ -251,16 +252,10 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
     for (const char* field : c.delivered) Use(primary, 1, {field});
     std::vector<std::unique_ptr<Condition>> bounds;
     std::vector<r3::SelectionCondition*> all, ofPrimary, ofLinked;
-    // Only the demo's first two employees, or every material.
-    if (c.primary[0] == 'C') {
-      bounds.push_back(std::make_unique<Condition>(c.primary, "PERNR", std::vector<std::pair<const char*, const char*>>{
-                                                                           {"00001001", "00001002"}}));
-      ofPrimary.push_back(&bounds.back()->record);
-    }
     for (const Bound& b : c.bounds) {
       bounds.push_back(std::make_unique<Condition>(b.table, b.field, std::vector<std::pair<const char*, const char*>>{
-                                                                         {b.value, b.value}}));
-      ofLinked.push_back(&bounds.back()->record);
+                                                                         {b.low, b.high}}));
+      (std::strcmp(b.table, c.primary) == 0 ? ofPrimary : ofLinked).push_back(&bounds.back()->record);
     }
     all = ofPrimary;
     all.insert(all.end(), ofLinked.begin(), ofLinked.end());
