@@ -105,7 +105,10 @@ void WriteDeclarations(int t, const DataFileHandle& dataFile, ProgramLines& line
   lines.Append(IsTablePiece(cluster) ? " occurs 0." : PieceClass(cluster)[0] == 'S' ? "." : ",");
   if (IsFieldPiece(cluster)) {
     if (cluster.refTable[0] != '\0') {
+      // Two names of up to 30 characters: broken at a blank when they do
+      // not fit in one source line.
       std::snprintf(line, sizeof line, " field1 like %s-%s,", cluster.refTable, cluster.refField);
+      lines.AppendBroken(line);
     } else {
       const FieldDescription& d = own[cluster.keyCount];
       if (d.type == '$') {
@@ -113,8 +116,8 @@ void WriteDeclarations(int t, const DataFileHandle& dataFile, ProgramLines& line
       } else {
         std::snprintf(line, sizeof line, "field1(%d) type %c,", static_cast<int>(d.length), d.type);
       }
+      lines.Append(line);
     }
-    lines.Append(line);
     lines.Append("end of clustdata.");
   } else {
     std::snprintf(line, sizeof line, " include structure %s.", cluster.refTable);
@@ -207,7 +210,9 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
     }
   }
   lines.Append(".");
-  if (BuildClusterColumns(dataFile, *tableInfos[t], lines) != 0) throw std::bad_alloc();
+  const int columns = BuildClusterColumns(dataFile, *tableInfos[t], lines);
+  if (columns == 2) throw std::bad_alloc();
+  if (columns != 0) throw QueryRefused("The query reads no field of %.40s, and it has none to read.", dataFile.name);
   lines.Append("append temptab.");
   if (IsTablePiece(cluster)) lines.Append("endloop.");
   lines.Append("endloop.");
@@ -326,6 +331,14 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
     const ClusterInfo& cluster = *dataFile.cluster;
     const FieldDescription* own = dataFile.rowSet->Descriptions();
     RecordLayout& layout = read_form::ReplaceRecordLayout(dataFile, info);
+    if (DeliversNoField(info)) {
+      // temptab keeps the one field that the frame gives content-<t>.
+      const int j = ReadOnlyField(dataFile, info);
+      if (j < 0) return 1;
+      read_form::RegisterReadOnlyColumn(state, dataFile, j);
+      WriteAssignment(formLines, cluster, own[j], info.fields[j], j, 0);
+      return 0;
+    }
     int k = 0;
     for (int j = 0; j < info.fieldCount; ++j) {
       if (info.fields[j].usedInRecord1 == 0) continue;

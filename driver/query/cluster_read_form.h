@@ -35,7 +35,8 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
 
 // Makes the data file's RecordLayout, registers its query columns and memo
 // stores, and writes the lines that fill temptab from the key and the
-// piece. Returns 0, or 2 when memory ran out.
+// piece. Returns 0, 1 when the data file delivers no field and has none to
+// read in its place, or 2 when memory ran out.
 int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
                         ProgramLines& formLines) noexcept;
 

@@ -11,6 +11,7 @@
 #include "dictionary/cluster_info.h"
 #include "dictionary/field_description.h"
 #include "query/query_names.h"
+#include "query/query_refusal.h"
 #include "query/read_forms.h"
 #include "records/row_set.h"
 
@@ -128,15 +129,18 @@ const FieldDescription& Description(const DataFileHandle& dataFile, int j) {
   return dataFile.rowSet->Descriptions()[j];
 }
 
+// Component lines name a table and a field of up to 30 characters each:
+// with a position of four digits they no longer fit in one source line and
+// are broken at a blank.
 void WriteTableComponent(ProgramLines& lines, const DataFileHandle& dataFile,
                          const DataFileInfo& info, int j, int n) {
   char line[256];
   if (IsLongField(info.fields[j]) && j > 0) {
     std::snprintf(line, sizeof line, "%da like %s-%s,", n, dataFile.name, Description(dataFile, j - 1).name);
-    lines.Append(line);
+    lines.AppendBroken(line);
   }
   std::snprintf(line, sizeof line, "%d like %s-%s,", n, dataFile.name, Description(dataFile, j).name);
-  lines.Append(line);
+  lines.AppendBroken(line);
 }
 
 void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
@@ -168,7 +172,32 @@ void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
   } else {
     std::snprintf(line, sizeof line, " %d like %s-%s,", n, cluster.refTable, d.name);
   }
-  lines.Append(line);
+  lines.AppendBroken(line);
+}
+
+// The components of data file t: the fields it delivers in record 1, then
+// those in record 2; a data file that delivers none has its read-only field.
+void WriteComponents(ProgramLines& lines, const DataFileHandle& dataFile, const DataFileInfo& info) {
+  auto write = [&](int j, int n) {
+    if (dataFile.tableClass == kDataCluster) {
+      WriteClusterComponent(lines, dataFile, info, j, n);
+    } else {
+      WriteTableComponent(lines, dataFile, info, j, n);
+    }
+  };
+  if (DeliversNoField(info)) {
+    const int j = ReadOnlyField(dataFile, info);
+    if (j >= 0) write(j, 0);
+    return;
+  }
+  int n = 0;
+  for (int record = 1; record <= 2; ++record) {
+    for (int j = 0; j < info.fieldCount; ++j) {
+      const FieldInfo& field = info.fields[j];
+      if ((record == 1 ? field.usedInRecord1 : field.usedInRecord2) == 0) continue;
+      write(j, n++);
+    }
+  }
 }
 
 void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
@@ -187,24 +216,9 @@ void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfo
   }
   lines.Append("data: begin of content,");
   for (int t = 0; t < tableCount; ++t) {
-    const DataFileHandle& dataFile = *dataFiles[t];
-    const DataFileInfo& info = *tableInfos[t];
-    if (DeliversNoField(dataFile, info)) continue;
     std::snprintf(line, sizeof line, "begin of %d,", t);
     lines.Append(line);
-    int n = 0;
-    for (int record = 1; record <= 2; ++record) {
-      for (int j = 0; j < info.fieldCount; ++j) {
-        const FieldInfo& field = info.fields[j];
-        if ((record == 1 ? field.usedInRecord1 : field.usedInRecord2) == 0) continue;
-        if (dataFile.tableClass == kDataCluster) {
-          WriteClusterComponent(lines, dataFile, info, j, n);
-        } else {
-          WriteTableComponent(lines, dataFile, info, j, n);
-        }
-        ++n;
-      }
-    }
+    WriteComponents(lines, *dataFiles[t], *tableInfos[t]);
     std::snprintf(line, sizeof line, "end of %d,", t);
     lines.Append(line);
   }
@@ -225,13 +239,13 @@ bool IsLongField(const FieldInfo& field) noexcept { return field.displayLength >
 
 int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
                       int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines) noexcept {
+                      ProgramLines& mainLines, char* errorText) noexcept {
   mainLines.Clear();
   try {
     WriteFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines);
     return 0;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

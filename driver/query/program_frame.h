@@ -11,10 +11,11 @@
 namespace r3 {
 
 // Empties mainLines and writes the frame of the query's program into it.
-// Returns 0, or 2 when memory ran out.
+// Returns 0, 1 when a line cannot be written without cutting a word
+// (errorText says which; may be null), or 2 when memory ran out.
 int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
                       int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines) noexcept;
+                      ProgramLines& mainLines, char* errorText = nullptr) noexcept;
 
 // True when field j of the data file is a long field (SAP length above 255),
 // whose value travels whole behind a length component.

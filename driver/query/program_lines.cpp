@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "query/query_refusal.h"
+
 namespace r3 {
 
 void ProgramLines::Append(const char* text) {
@@ -10,6 +12,29 @@ void ProgramLines::Append(const char* text) {
   if (length > kSourceLineLength) length = kSourceLineLength;
   if (length > 0) std::memcpy(line.text, text, length);
   line.text[length] = '\0';
+}
+
+void ProgramLines::AppendBroken(const char* text) {
+  const char* rest = text == nullptr ? "" : text;
+  while (std::strlen(rest) > kSourceLineLength) {
+    // The last blank that ends a line of at most 72 characters, past the
+    // blanks the text starts with.
+    std::size_t start = 0;
+    while (rest[start] == ' ') ++start;
+    std::size_t cut = kSourceLineLength;
+    while (cut > start && rest[cut] != ' ') --cut;
+    if (cut <= start) {
+      throw QueryRefused("The query program would hold the word \"%.40s...\", which is longer than a "
+                         "source line.",
+                         rest + start);
+    }
+    Line& line = lines_.emplace_back();
+    std::memcpy(line.text, rest, cut);
+    line.text[cut] = '\0';
+    rest += cut;
+    while (*rest == ' ') ++rest;
+  }
+  if (*rest != '\0' || rest == text) Append(rest);
 }
 
 void ProgramLines::MoveFrom(ProgramLines& source) noexcept {

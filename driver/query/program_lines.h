@@ -25,6 +25,13 @@ struct ProgramLines : HeapObject, SourceLineList {
   // is an empty line. Throws std::bad_alloc when the heap refuses.
   void Append(const char* text);
 
+  // Appends text, a statement or a part of one that holds no literal: as
+  // one line when it fits, else broken at blanks over as many lines as it
+  // needs, so that no name is cut. A word longer than a source line cannot
+  // be broken: it is refused with QueryRefused. Throws std::bad_alloc when
+  // the heap refuses.
+  void AppendBroken(const char* text);
+
   // Moves every line of source to the end of this list without copying;
   // source is empty afterwards.
   void MoveFrom(ProgramLines& source) noexcept;

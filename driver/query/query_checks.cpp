@@ -9,6 +9,7 @@
 #include "query/program_frame.h"
 #include "query/query_names.h"
 #include "query/query_refusal.h"
+#include "query/read_forms.h"
 #include "records/row_set.h"
 
 namespace r3 {
@@ -101,6 +102,15 @@ void CheckFields(const DataFileHandle& dataFile, const DataFileInfo& info) {
   }
 }
 
+// A data file that delivers no field still reads one: it must have one that
+// the program can name.
+void CheckReadOnlyField(const DataFileHandle& dataFile, const DataFileInfo& info) {
+  if (!DeliversNoField(info)) return;
+  const int j = ReadOnlyField(dataFile, info);
+  if (j < 0) throw QueryRefused("The query reads no field of %.40s, and it has none to read.", NameOf(info));
+  CheckWrittenName(info, dataFile.rowSet->Descriptions()[j]);
+}
+
 bool Delivered(const FieldInfo& field) { return field.usedInRecord1 != 0 || field.usedInRecord2 != 0; }
 
 void CheckLink(const TableLink* link, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
@@ -171,6 +181,7 @@ int CheckQuery(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos
         if (dataFiles[u] == dataFiles[t]) throw QueryRefused("A table stands twice in the query.");
       }
       CheckFields(*dataFiles[t], *tableInfos[t]);
+      CheckReadOnlyField(*dataFiles[t], *tableInfos[t]);
       if (dataFiles[t]->tableClass == kDataCluster) CheckCluster(*dataFiles[t], *tableInfos[t]);
       if (runNow == 0) CheckIndexChoice(indexChoices[t], *dataFiles[t], *tableInfos[t]);
     }

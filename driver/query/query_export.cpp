@@ -69,11 +69,10 @@ int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice*
     }
     if (runNow == 0) dataFile.linkField = LookupField(*indexChoices[t]);
   }
-  if (BuildProgramFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines) != 0) {
-    return kOutOfMemory;
-  }
-  int result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                              conditionCount, formLines, runNow, errorText);
+  int result = BuildProgramFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines, errorText);
+  if (result != 0) return result;
+  result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions, conditionCount,
+                          formLines, runNow, errorText);
   if (result != 0) return result;
   if (state->rowSet->Prepare("") != 0) return kOutOfMemory;
   state->rowSet->opened = 1;

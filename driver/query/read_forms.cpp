@@ -12,6 +12,7 @@
 #include "query/record_placement.h"
 #include "query/selection_conditions.h"
 #include "records/memo_store.h"
+#include "records/row_buffer.h"
 #include "records/row_set.h"
 
 namespace r3 {
@@ -26,19 +27,23 @@ std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept {
 
 int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept {
   int n = 0;
-  for (int t = 0; t < tableCount; ++t) n += CountDelivered(*tableInfos[t], 1) + CountDelivered(*tableInfos[t], 2);
+  for (int t = 0; t < tableCount; ++t) {
+    const DataFileInfo& info = *tableInfos[t];
+    n += DeliversNoField(info) ? 1 : CountDelivered(info, 1) + CountDelivered(info, 2);
+  }
   return n;
 }
 
-bool DeliversNoField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept {
-  return dataFile.tableClass != kDataCluster && CountDelivered(info, 1) == 0 && CountDelivered(info, 2) == 0;
+bool DeliversNoField(const DataFileInfo& info) noexcept {
+  return CountDelivered(info, 1) == 0 && CountDelivered(info, 2) == 0;
 }
 
-int ReadOnlyField(const DataFileInfo& info) noexcept {
-  for (int j = 0; j < info.fieldCount; ++j) {
-    if (!IsLongField(info.fields[j])) return j;
+int ReadOnlyField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept {
+  const RowSet& own = *dataFile.rowSet;
+  for (int j = 0; j < info.fieldCount && static_cast<std::uint32_t>(j) < own.DescriptionCount(); ++j) {
+    if (!IsLongField(info.fields[j]) && own.Descriptions()[j].length <= kLongestShortValue) return j;
   }
-  return 0;
+  return -1;
 }
 
 namespace read_form {
@@ -78,6 +83,12 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
   state.columnCount = static_cast<std::uint16_t>(c + 1);
 }
 
+void RegisterReadOnlyColumn(QueryState& state, const DataFileHandle& dataFile, int j) noexcept {
+  const std::uint16_t c = state.columnCount;
+  state.rowSet->Descriptions()[c] = dataFile.rowSet->Descriptions()[j];
+  state.columnCount = static_cast<std::uint16_t>(c + 1);
+}
+
 void WritePerformNext(ProgramLines& lines, int t, int tableCount) {
   if (t == tableCount - 1) {
     lines.Append("perform processstruct tables datatab using content.");
@@ -108,25 +119,15 @@ void Check(int result, char* errorText) {
   if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
-// The head of the read form of a table that delivers no field: temptab
-// holds the one field the form reads.
-void WriteNoFieldFormHead(ProgramLines& lines, int t, const DataFileHandle& dataFile, const DataFileInfo& info) {
-  char line[256];
-  std::snprintf(line, sizeof line, "form get_%d tables datatab structure zqdtab1024.", t);
-  lines.Append(line);
-  std::snprintf(line, sizeof line, "statics: temptab like %s-%s occurs 0 with header line.", dataFile.name,
-                dataFile.rowSet->Descriptions()[ReadOnlyField(info)].name);
-  lines.Append(line);
-  lines.Append("data requery type i value 1.");
-  lines.Append("statics recordsfound type i value 0.");
-}
-
 void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFileInfo& info,
                      ProgramLines& lines) {
   RecordLayout& layout = read_form::ReplaceRecordLayout(dataFile, info);
   const FieldDescription* own = dataFile.rowSet->Descriptions();
-  if (DeliversNoField(dataFile, info)) {
-    lines.Append(own[ReadOnlyField(info)].name);
+  if (DeliversNoField(info)) {
+    const int j = ReadOnlyField(dataFile, info);
+    if (j < 0) throw QueryRefused("The query reads no field of %.40s, and it has none to read.", dataFile.name);
+    read_form::RegisterReadOnlyColumn(state, dataFile, j);
+    lines.Append(own[j].name);
     return;
   }
   for (int record = 1; record <= 2; ++record) {
@@ -147,13 +148,8 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
                     int runNow, char* errorText) {
   DataFileHandle& dataFile = *dataFiles[t];
   QueryState& state = *dataFiles[0]->queryState;
-  const bool noField = DeliversNoField(dataFile, *tableInfos[t]);
   char line[256];
-  if (noField) {
-    WriteNoFieldFormHead(lines, t, dataFile, *tableInfos[t]);
-  } else {
-    read_form::WriteFormHead(lines, t);
-  }
+  read_form::WriteFormHead(lines, t);
   if (t == 0) lines.Append("clear content.");
   link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
   lines.Append("if requery eq 1.");
@@ -184,19 +180,15 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
   lines.Append("endif.");
   if (link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t)) {
     lines.Append("if recordsfound eq 0.");
-    if (!noField) {
-      std::snprintf(line, sizeof line, "clear content-%d.", t);
-      lines.Append(line);
-    }
+    std::snprintf(line, sizeof line, "clear content-%d.", t);
+    lines.Append(line);
     read_form::WritePerformNext(lines, t, tableCount);
     lines.Append("exit.");
     lines.Append("endif.");
   }
   lines.Append("loop at temptab.");
-  if (!noField) {
-    std::snprintf(line, sizeof line, "content-%d = temptab.", t);
-    lines.Append(line);
-  }
+  std::snprintf(line, sizeof line, "content-%d = temptab.", t);
+  lines.Append(line);
   read_form::WritePerformNext(lines, t, tableCount);
   lines.Append("endloop.");
   lines.Append("endform.");

@@ -25,21 +25,23 @@ int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableI
                    SelectionCondition* const* conditions, int conditionCount,
                    ProgramLines& formLines, int runNow, char* errorText) noexcept;
 
-// Fields delivered in record 1 plus those delivered in record 2, over all
-// data files; a field delivered in both counts twice.
+// The columns of the query row: the fields delivered in record 1 plus those
+// delivered in record 2, over all data files (a field delivered in both
+// counts twice), and one for each data file that delivers no field.
 int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept;
 
 // Fields of info delivered in record 1 (record 1) or record 2 (record 2).
 std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept;
 
-// Whether data file t, a table, delivers no field. Its part of content is
-// then left out, for a structure without components is no valid ABAP, and
-// its read form reads ReadOnlyField into a table of that field alone: its
-// rows still restrict the query and nest the forms after it.
-bool DeliversNoField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept;
+// Whether the data file of info delivers no field: it only restricts the
+// rows or multiplies them. Its part of content still needs a component, for
+// a structure without components is no valid ABAP: it gets ReadOnlyField,
+// as a column of the query row that no record buffer receives.
+bool DeliversNoField(const DataFileInfo& info) noexcept;
 
-// The field such a read form reads: the first one that is not long.
-int ReadOnlyField(const DataFileInfo& info) noexcept;
+// The field such a data file reads: its first field that is not long, so
+// that it needs no length field and no memo store; -1 when it has none.
+int ReadOnlyField(const DataFileHandle& dataFile, const DataFileInfo& info) noexcept;
 
 namespace read_form {
 
@@ -49,6 +51,11 @@ namespace read_form {
 // is a memo. Throws std::bad_alloc.
 void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const DataFileInfo& info,
                     RecordLayout& layout, int record, int entry, int j);
+
+// Registers field j of the data file as the next query column without a
+// place in any record buffer: the read-only field of a data file that
+// delivers no field. Throws nothing.
+void RegisterReadOnlyColumn(QueryState& state, const DataFileHandle& dataFile, int j) noexcept;
 
 // Makes the data file's RecordLayout for the fields it delivers, replacing
 // the one it had. Throws std::bad_alloc.

@@ -18,19 +18,6 @@ void QueryRunner::Mark() {
   for (const ResolvedLink& link : plan_.links) {
     for (const auto& pair : link.pairs) record1[link.from].insert(pair.first);
   }
-  // A data cluster's part of the program's record needs a field: one that
-  // delivers none delivers its link target fields, else its first field.
-  for (std::size_t t = 0; t < files_.size(); ++t) {
-    if (!record1[t].empty() || files_[t]->name().rfind("CL ", 0) != 0) continue;
-    for (const ResolvedLink& link : plan_.links) {
-      if (link.to == t) {
-        for (const auto& pair : link.pairs) record1[t].insert(pair.second);
-      }
-    }
-    for (std::size_t j = 0; j < files_[t]->fieldCount() && record1[t].empty(); ++j) {
-      if (Delivers(files_[t]->Field(j).valueType)) record1[t].insert(j);
-    }
-  }
   plan_.marks.clear();
   for (std::size_t t = 0; t < files_.size(); ++t) {
     for (std::size_t field : record1[t]) {

@@ -14,6 +14,7 @@
 #include "interface/index_records.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
+#include "query/record_placement.h"
 #include "records/memo_store.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
@@ -111,22 +112,30 @@ class DemoQueryTest : public SystemTest {
   }
 
   // The records of the output, columns joined by "|", sorted; the record
-  // count the export read must match their number.
+  // count the export read must match their number. Only the columns that a
+  // record buffer receives are shown.
   Records Output() {
     r3::QueryState* state = handles_[0]->queryState;
     EXPECT_NE(state, nullptr);
     if (state == nullptr || state->outputReader == nullptr) return {};
     const std::uint16_t columns = state->columnCount;
+    std::vector<bool> placed(columns, false);
+    for (const r3::DataFileHandle* handle : handles_) {
+      const r3::RecordLayout& layout = *handle->recordLayout;
+      for (int i = 0; i < layout.list1Count; ++i) placed.at(layout.list1[i].column) = true;
+      for (int i = 0; i < layout.list2Count; ++i) placed.at(layout.list2[i].column) = true;
+    }
     std::vector<char> value(r3::kLongestSpanningValue + 1);
     Records records;
     std::string record;
     int n = 0;
+    int shown = 0;
     while (state->outputReader->ReadValue(value.data(), static_cast<int>(r3::kLongestSpanningValue)) == 1) {
-      record += (n > 0 ? "|" : "") + Normalized(value.data());
+      if (placed[n]) record += (shown++ > 0 ? "|" : "") + Normalized(value.data());
       if (++n == columns) {
         records.push_back(record);
         record.clear();
-        n = 0;
+        n = shown = 0;
       }
     }
     EXPECT_EQ(n, 0) << "a record was cut short";

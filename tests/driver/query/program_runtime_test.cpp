@@ -5,6 +5,8 @@
 // cluster, never deliver another key's data.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "fake_system.h"
 #include "program_fixtures.h"
 #include "query/program_frame.h"
@@ -138,6 +140,145 @@ TEST(ClusterKeys, WithoutThePieceOrWithoutACluster) {
     abap::GetdataOutcome out = abap::RunGetdata(r3test::ProgramLines(program), r3test::TestSession(), &sys);
     ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
     EXPECT_EQ(OutputValues(out.datatab), c.values);
+  }
+}
+
+// A dictionary name of exactly 30 characters, in a namespace.
+std::string Longest(const std::string& stem) {
+  std::string name = "/KVRLONGNS/" + stem;
+  name.resize(30, 'X');
+  return name;
+}
+
+// The longest names everywhere: a table and a table piece whose component
+// positions in content reach four digits, a linked table that delivers no
+// field, and a single-field piece whose reference table and field have 30
+// characters each. Every line fits in a source line without a name being
+// cut, and the program runs.
+TEST(LongestNames, EveryLineFitsAndTheProgramRuns) {
+  std::deque<std::string> names;  // the fields' names live here
+  auto name = [&names](const std::string& stem) { return names.emplace_back(Longest(stem)).c_str(); };
+  const std::string tableName = Longest("TABLE"), linkedName = Longest("LINKED");
+  const std::string clusterTable = Longest("INDX"), refTable = Longest("REFSTRUC");
+  const std::string piece = Longest("PIECE"), field1Piece = Longest("FIELD1PIECE");
+  constexpr int kWide = 500;
+  // A key and kWide one-character fields, each delivered in both records,
+  // so that the last positions in content have four digits.
+  auto wide = [&name](const char* key) {
+    std::vector<Field> fields = {{name(key), 'C', 10}};
+    for (int j = 1; j <= kWide; ++j) fields.push_back({name("F" + std::to_string(j) + "_"), 'C', 1});
+    return fields;
+  };
+  auto useAll = [](TestDataFile& file, int count) {
+    for (int j = 0; j < count; ++j) file.Use1(j).Use2(j);
+  };
+  // The table ends in a long field and its length field.
+  std::vector<Field> fields = wide("KEY");
+  fields.push_back({name("LEN"), 's', 2});
+  fields.push_back({name("TXT"), 'C', 300});
+  TestDataFile table(tableName.c_str(), fields);
+  useAll(table, kWide + 1);
+  table.Use1(kWide + 2).Use2(kWide + 2);
+  TestDataFile linked(linkedName.c_str(), {{name("LKEY"), 'C', 10}, {name("LTEXT"), 'C', 20}});
+  TestDataFile single("CL SINGLE", {{name("CKEY"), 'C', 10}, {name("AMOUNT"), 'C', 8}});
+  single.MakeCluster(clusterTable.c_str(), "LN", field1Piece.c_str(), 'B', refTable.c_str(), name("F1_"), 1);
+  single.Use1(1);
+  TestDataFile lines("CL LINES", wide("CKEY"));
+  lines.MakeCluster(clusterTable.c_str(), "LN", piece.c_str(), 'T', refTable.c_str(), "", 1);
+  useAll(lines, kWide + 1);
+  r3::TableLink toLinked = MakeLink(table, linked, {{0, 0}});
+  r3::TableLink toSingle = MakeLink(table, single, {{0, 0}});
+  r3::TableLink toLines = MakeLink(table, lines, {{0, 0}});
+  TestQuery query{&table, &linked, &single, &lines};
+  query.links = {&toLinked, &toSingle, &toLines};
+  AttachNewState(query);
+  r3::ProgramLines mainLines, formLines;
+  char errorText[255] = "";
+  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), query.count(), query.links.data(),
+                                  query.linkCount(), mainLines, errorText),
+            0)
+      << errorText;
+  ASSERT_EQ(r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), query.count(), query.links.data(),
+                               query.linkCount(), nullptr, 0, formLines, 1, errorText),
+            0)
+      << errorText;
+  std::string program;
+  for (const auto* list : {&mainLines, &formLines}) {
+    for (const auto& line : *list) {
+      EXPECT_LE(std::strlen(line.text), 72u) << line.text;
+      program += std::string(line.text) + "\n";
+    }
+  }
+  program += ".\n";
+
+  // The system: one row of the table, two linked rows, and one cluster
+  // with a piece of the reference structure's first component F1_ and a
+  // table piece of one row of the reference structure.
+  r3test::FakeSystem sys;
+  std::vector<abap::DictField> columns = {r3test::Char(Longest("KEY"), 10)};
+  std::vector<abap::SqlValue> row = {r3test::Txt("K1")};
+  std::vector<abap::DictField> pieceFields;
+  std::vector<abap::SqlValue> pieceRow;
+  for (int j = 1; j <= kWide; ++j) {
+    const std::string value(1, static_cast<char>('a' + j % 26));
+    columns.push_back(r3test::Char(fields[j].name, 1));
+    row.push_back(r3test::Txt(value));
+    pieceFields.push_back(r3test::Char(fields[j].name, 1));
+    pieceRow.push_back(r3test::Txt(value));
+  }
+  abap::DictField len;
+  len.name = Longest("LEN");
+  len.inttype = 's';
+  len.intlen = 2;
+  len.leng = 5;
+  len.datatype = "INT2";
+  const std::string text = std::string(299, 't') + "T";
+  columns.push_back(len);
+  row.push_back(r3test::Int(300));
+  columns.push_back(r3test::Char(Longest("TXT"), 300, "LCHR"));
+  row.push_back(r3test::Txt(text));
+  sys.AddTable(tableName, "TRANSP", columns);
+  sys.AddRow(tableName, row);
+  sys.AddTable(linkedName, "TRANSP", {r3test::Char(Longest("LKEY"), 10), r3test::Char(Longest("LTEXT"), 20)});
+  sys.AddRow(linkedName, {r3test::Txt("K1"), r3test::Txt("first")});
+  sys.AddRow(linkedName, {r3test::Txt("K1"), r3test::Txt("second")});
+  sys.AddRow(linkedName, {r3test::Txt("K2"), r3test::Txt("other")});
+  sys.AddTable(clusterTable, "TRANSP", {r3test::Char("RELID", 2), r3test::Char("SRTFD", 10), r3test::Int4("SRTF2")});
+  sys.AddTable(refTable, "INTTAB", pieceFields);
+  sys.AddRow(clusterTable, {r3test::Txt("LN"), r3test::Txt("K1"), r3test::Int(0)});
+  abap::ClusterPiece content;
+  content.fields = pieceFields;
+  content.rows = {pieceRow};
+  sys.clusters[clusterTable + "|LN|K1|" + piece] = content;
+  abap::ClusterPiece field1;
+  field1.fields = {pieceFields[0]};
+  field1.rows = {{pieceRow[0]}};
+  sys.clusters[clusterTable + "|LN|K1|" + field1Piece] = field1;
+  abap::GetdataOutcome out = abap::RunGetdata(r3test::ProgramLines(program), r3test::TestSession(), &sys);
+  ASSERT_EQ(out.status, abap::GetdataOutcome::Status::Ok) << out.message;
+
+  // One record per linked row: the table's values in both records, the
+  // linked table's key, the single field, and the table piece's values in
+  // both records.
+  const std::vector<std::string> values = OutputValues(out.datatab);
+  const std::size_t fromTable = 2 * (kWide + 2), fromLines = 2 * (kWide + 1);
+  const std::size_t perRecord = fromTable + 2 + fromLines;
+  ASSERT_EQ(values.size(), 1 + 2 * perRecord);
+  EXPECT_EQ(values[0], "00000000002");
+  for (std::size_t r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    const std::size_t at = 1 + r * perRecord;
+    for (std::size_t half : {at, at + fromTable / 2}) {
+      EXPECT_EQ(values[half], "K1");
+      EXPECT_EQ(values[half + kWide], std::string(1, static_cast<char>('a' + kWide % 26)));
+      EXPECT_EQ(values[half + kWide + 1], text);
+    }
+    EXPECT_EQ(values[at + fromTable], "K1") << "the linked table's read-only field";
+    EXPECT_EQ(values[at + fromTable + 1], "b") << "the single field";
+    for (std::size_t half : {at + fromTable + 2, at + fromTable + 2 + fromLines / 2}) {
+      EXPECT_EQ(values[half], "K1");
+      EXPECT_EQ(values[half + kWide], std::string(1, static_cast<char>('a' + kWide % 26)));
+    }
   }
 }
 

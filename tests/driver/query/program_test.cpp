@@ -8,6 +8,7 @@
 #include "program_fixtures.h"
 #include "query/cluster_read_form.h"
 #include "query/program_frame.h"
+#include "query/query_refusal.h"
 #include "query/read_forms.h"
 #include "query/record_placement.h"
 #include "records/memo_store.h"
@@ -223,25 +224,39 @@ TEST_F(TwoTablesTest, LeftOuterLink) {
 }
 
 TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
-  // Left out of content; its form reads its first field into a table of its own.
+  // Its part of content and its select hold its first field, which is a
+  // column of the query row that no record buffer receives.
   makt.info()->fields[3].usedInRecord1 = 0;
   r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
   query.links.push_back(&link);
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
-  EXPECT_EQ(Between(program.main, "data: begin of content,", "end of content."),
-            (Lines{"data: begin of content,", "begin of 0,", "0 like MARA-MATNR,", "1 like MARA-MTART,", "end of 0,",
-                   "end of content."}));
+  EXPECT_EQ(Between(program.main, "begin of 1,", "end of 1,"), (Lines{"begin of 1,", "0 like MAKT-MANDT,", "end of 1,"}));
   Lines form1 = Between(program.forms, "form get_1 tables datatab structure zqdtab1024.", "endform.");
-  EXPECT_EQ(Lines(form1.begin(), form1.begin() + 2),
-            (Lines{"form get_1 tables datatab structure zqdtab1024.",
-                   "statics: temptab like MAKT-MANDT occurs 0 with header line."}));
+  EXPECT_EQ(form1[1], "statics: temptab like content-1 occurs 0 with header line.");
   EXPECT_EQ(Between(form1, "select", "into table temptab"), (Lines{"select", "MANDT", "from MAKT", "into table temptab"}));
-  EXPECT_EQ(Lines(form1.end() - 10, form1.end()),
-            (Lines{"endif.", "endif.", "if recordsfound eq 0.", "perform processstruct tables datatab using content.",
-                   "exit.", "endif.", "loop at temptab.", "perform processstruct tables datatab using content.",
-                   "endloop.", "endform."}));
+  EXPECT_EQ(Lines(form1.end() - 11, form1.end()),
+            (Lines{"endif.", "if recordsfound eq 0.", "clear content-1.",
+                   "perform processstruct tables datatab using content.", "exit.", "endif.", "loop at temptab.",
+                   "content-1 = temptab.", "perform processstruct tables datatab using content.", "endloop.",
+                   "endform."}));
+  const r3::QueryState& state = *mara.handle()->queryState;
+  ASSERT_EQ(state.columnCount, 3);
+  EXPECT_STREQ(state.rowSet->Descriptions()[2].name, "MANDT");
+  EXPECT_EQ(state.memoStores[2], nullptr);
   EXPECT_EQ(makt.handle()->recordLayout->list1Count, 0);
+  EXPECT_EQ(makt.handle()->recordLayout->list2Count, 0);
+
+  // A query whose only data file delivers no field.
+  mara.info()->fields[1].usedInRecord1 = 0;
+  mara.info()->fields[3].usedInRecord1 = 0;
+  TestQuery alone{&mara};
+  AttachNewState(alone);
+  program = Generate(alone);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(Between(program.main, "data: begin of content,", "end of content."),
+            (Lines{"data: begin of content,", "begin of 0,", "0 like MARA-MANDT,", "end of 0,", "end of content."}));
+  EXPECT_EQ(mara.handle()->queryState->columnCount, 1);
 }
 
 TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
@@ -336,6 +351,30 @@ TEST(ProgramLines, CutMoveAndClear) {
   EXPECT_TRUE(a.Empty());
 }
 
+TEST(ProgramLines, BrokenAtBlanksWithoutCuttingAWord) {
+  const std::string name(61, 'N');  // TABLE-FIELD of 30 characters each
+  struct Case {
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"0 like " + name + ",", {"0 like " + name + ","}},
+      {"1000 like " + name + ",", {"1000 like " + name + ","}},  // 72 characters: one line
+      {"1000a like " + name + ",", {"1000a like", name + ","}},
+      {" field1 like " + name + ",", {" field1 like", name + ","}},
+      {std::string(72, 'a') + " b", {std::string(72, 'a'), "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    r3::ProgramLines lines;
+    lines.AppendBroken(c.text.c_str());
+    EXPECT_EQ(LinesOf(lines), c.lines);
+  }
+  r3::ProgramLines lines;
+  EXPECT_THROW(lines.AppendBroken(("x " + std::string(73, 'w')).c_str()), r3::QueryRefused)
+      << "a word longer than a line";
+}
+
 // Data clusters.
 class ClusterFormTest : public ProgramTest {
  protected:
@@ -403,6 +442,20 @@ TEST_F(ClusterFormTest, LookupPlaceholderInTheModeOfTheField) {
   EXPECT_EQ(Between(program.forms, "loop at clustkey", "."), (Lines{"loop at clustkey", "."}));
   EXPECT_EQ(Between(program.forms, "loop at clustdata", "."),
             (Lines{"loop at clustdata", "where", "AMOUNT = ", "***VALFLAG\tVALFLAG***", "."}));
+}
+
+TEST_F(ClusterFormTest, DeliveringNoField) {
+  // Its first key field fills its part of content, as a column that no
+  // record buffer receives.
+  cluster.field(0).usedInRecord1 = 0;
+  cluster.field(2).usedInRecord1 = 0;
+  Program program = Generate(query);
+  ASSERT_EQ(program.result, 0) << program.error;
+  EXPECT_EQ(Between(program.main, "begin of 0,", "end of 0,"), (Lines{"begin of 0,", "0(12) type C,", "end of 0,"}));
+  EXPECT_EQ(Between(program.forms, "loop at clustdata", "append temptab."),
+            (Lines{"loop at clustdata", ".", "temptab-0 = clustkey-0.", "append temptab."}));
+  EXPECT_EQ(cluster.handle()->queryState->columnCount, 1);
+  EXPECT_EQ(cluster.handle()->recordLayout->list1Count, 0);
 }
 
 TEST_F(ProgramTest, LeftOuterLinkIntoAClusterAndItsMemoColumn) {

@@ -186,6 +186,14 @@ TEST_F(QueryExportTest, RefusedTablesAndClusters) {
       {"a reference table that is not a name",
        [](TestDataFile& f) { std::strcpy(f.handle()->cluster->refTable, "ZREF-X"); }},
       {"a key count beyond the fields", [](TestDataFile& f) { f.handle()->cluster->keyCount = 9; }},
+      {"no field delivered and only a long one to read in its place",
+       [](TestDataFile& f) { f.field(2).usedInRecord1 = 0; f.info()->fieldCount = 1; }},
+      {"no field delivered and the field read in its place is not a name",
+       [](TestDataFile& f) {
+         f.handle()->tableClass = r3::kTransparentTable;
+         f.field(2).usedInRecord1 = 0;
+         f.field(1).name[1] = f.handle()->rowSet->Descriptions()[1].name[1] = '.';
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -152,10 +152,24 @@ r3::TableLink RecordsTest::Link(int from, int to, std::vector<std::pair<const ch
 
 int RecordsTest::Run(std::vector<r3::TableLink*> links, std::vector<r3::SelectionCondition*> conditions,
                      int runNow, std::vector<r3::IndexChoice*> choices) {
+  std::vector<int> all(handles_.size());
+  for (std::size_t t = 0; t < all.size(); ++t) all[t] = static_cast<int>(t);
+  return RunOn(all, std::move(links), std::move(conditions), runNow, std::move(choices));
+}
+
+int RecordsTest::RunOn(std::vector<int> files, std::vector<r3::TableLink*> links,
+                       std::vector<r3::SelectionCondition*> conditions, int runNow,
+                       std::vector<r3::IndexChoice*> choices) {
+  std::vector<r3::DataFileHandle*> handles;
+  std::vector<r3::DataFileInfo*> infos;
+  for (int t : files) {
+    handles.push_back(handles_[t]);
+    infos.push_back(infos_[t]);
+  }
   errorText_[0] = '\0';
-  return SQLBuildAndExecSQLQueryVer20(connection_, 0, handles_.data(), infos_.data(), 0, 0, 0,
+  return SQLBuildAndExecSQLQueryVer20(connection_, 0, handles.data(), infos.data(), 0, 0, 0,
                                       choices.empty() ? nullptr : choices.data(),
-                                      static_cast<std::int32_t>(handles_.size()), conditions.data(),
+                                      static_cast<std::int32_t>(handles.size()), conditions.data(),
                                       static_cast<std::int32_t>(conditions.size()), links.data(),
                                       static_cast<std::int32_t>(links.size()), runNow, 0, 0, nullptr, errorText_);
 }

@@ -65,6 +65,10 @@ class RecordsTest : public SystemTest {
 
   int Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
           int runNow = 1, std::vector<r3::IndexChoice*> choices = {});
+  // The same for a query on some of the data files, in the order given.
+  int RunOn(std::vector<int> files, std::vector<r3::TableLink*> links = {},
+            std::vector<r3::SelectionCondition*> conditions = {}, int runNow = 1,
+            std::vector<r3::IndexChoice*> choices = {});
   r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
                      std::uint16_t joinType = 3);
 

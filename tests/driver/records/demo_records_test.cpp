@@ -200,6 +200,118 @@ TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
   }
 }
 
+// A linked data file that only restricts the rows delivers no field. Run at
+// once, or as the report engine runs it by lookups (the primary data file
+// alone, the linked one kept and run once per primary record), the query
+// gives the primary fields of the joined rows; queried alone it gives one
+// empty record per row.
+TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
+  struct Bound {
+    const char* table;
+    const char* field;
+    const char* low;
+    const char* high;
+  };
+  struct Case {
+    const char* name;
+    const char* primary;
+    std::vector<const char*> delivered;
+    const char* linked;
+    const char* fromField;
+    const char* toField;
+    std::uint16_t joinType;
+    std::vector<Bound> bounds;
+    Rows expected;
+    std::size_t linkedAlone;  // records of the linked data file queried alone
+  };
+  const std::string english = "SELECT A.MATNR, A.MTART FROM MARA A %s JOIN MAKT B ON B.MANDT = A.MANDT AND "
+                              "B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'";
+  auto sql = [&english](const char* join) {
+    std::string query = english;
+    query.replace(query.find("%s"), 2, join);
+    return Sql(query);
+  };
+  const std::size_t englishTexts = std::stoul(Sql("SELECT COUNT(*) FROM MAKT WHERE MANDT = '100' AND SPRAS = 'E'")[0][0]);
+  // The demo's payroll: the results of an even employee hold one total
+  // gross line (/101) per run, those of an odd one two.
+  const Row early = {"00001001", "00001", "EUR"}, late = {"00001001", "00002", "EUR"};
+  const Row early2 = {"00001002", "00001", "EUR"}, late2 = {"00001002", "00002", "EUR"};
+  const std::vector<Case> cases = {
+      {"a table, equal link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 3, {{"MAKT", "SPRAS", "E", "E"}},
+       sql(""), englishTexts},
+      {"a table, left outer link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 4, {{"MAKT", "SPRAS", "E", "E"}},
+       sql("LEFT"), englishTexts},
+      {"a data cluster", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "WAERS"}, "CL PAYROLL_RESULTS", "PERNR", "PERNR", 3,
+       {{"CL PAYROLL_HEADER", "PERNR", "00001001", "00001002"}, {"CL PAYROLL_RESULTS", "LGART", "/101", "/101"}},
+       {early, early, late, late, early2, early2, early2, early2, late2, late2, late2, late2}, 36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int primary = Open(c.primary);
+    const int linked = Open(c.linked);
+    for (const char* field : c.delivered) Use(primary, 1, {field});
+    std::vector<std::unique_ptr<Condition>> bounds;
+    std::vector<r3::SelectionCondition*> all, ofPrimary, ofLinked;
+    for (const Bound& b : c.bounds) {
+      bounds.push_back(std::make_unique<Condition>(b.table, b.field, std::vector<std::pair<const char*, const char*>>{
+                                                                         {b.low, b.high}}));
+      (std::strcmp(b.table, c.primary) == 0 ? ofPrimary : ofLinked).push_back(&bounds.back()->record);
+    }
+    all = ofPrimary;
+    all.insert(all.end(), ofLinked.begin(), ofLinked.end());
+    r3::TableLink link = Link(primary, linked, {{c.fromField, c.toField}}, c.joinType);
+
+    ASSERT_EQ(RunOn({primary, linked}, {&link}, all), 0) << errorText_;
+    Rows atOnce;
+    while (Read(primary) == std::pair<int, int>{0, 1}) {
+      ASSERT_EQ(Read(linked), (std::pair<int, int>{0, 1}));
+      atOnce.push_back(Shown(primary, 1));
+    }
+    EXPECT_EQ(Sorted(atOnce), Sorted(c.expected));
+
+    // By lookups: the record count of the kept query is 1 until its first
+    // lookup, then that of the latest lookup.
+    std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(linked, c.toField));
+    r3::IndexInfo index{};
+    index.keyCount = 1;
+    index.keyFields = &key;
+    r3::IndexChoice choice{1, &index, 0, 0, 0};
+    ASSERT_EQ(RunOn({primary}, {}, ofPrimary), 0) << errorText_;
+    ASSERT_EQ(RunOn({linked}, {}, ofLinked, 0, {&choice}), 0) << errorText_;
+    std::uint32_t count = 0;
+    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+    EXPECT_EQ(count, 1u) << "before the first lookup";
+    const r3::FieldInfo& from = infos_[primary]->fields[FieldIndex(primary, c.fromField)];
+    Rows byLookups;
+    while (Read(primary) == std::pair<int, int>{0, 1}) {
+      const void* value = buffers_[primary].record1.data() + from.offsetInRecord1;
+      std::uint32_t matches = 0;
+      for (int changed = 1;; changed = 0) {
+        std::uint16_t recordRead = 0;
+        char errorText[255] = "";
+        ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[linked], value, 0, from.valueType, changed,
+                                                   nullptr, nullptr, nullptr, nullptr, &recordRead, errorText),
+                  0)
+            << errorText;
+        if (recordRead == 0) break;
+        ++matches;
+        byLookups.push_back(Shown(primary, 1));
+      }
+      if (matches == 0 && c.joinType == 4) byLookups.push_back(Shown(primary, 1));
+      ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+      EXPECT_EQ(count, matches) << "after a lookup";
+    }
+    EXPECT_EQ(Sorted(byLookups), Sorted(c.expected));
+
+    ASSERT_EQ(RunOn({linked}, {}, ofLinked), 0) << errorText_;
+    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+    EXPECT_EQ(count, c.linkedAlone);
+    EXPECT_EQ(ReadAll(linked), Rows(c.linkedAlone, Row{}));
+    TearDown();
+    SetUp();
+  }
+}
+
 bool HasLatin1Letters(const Rows& rows) {
   for (const Row& row : rows) {
     for (const std::string& value : row) {
@@ -347,6 +459,31 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
   EXPECT_EQ(MemoFiles(), std::vector<std::string>{}) << "closing the last data file removes the memo files";
   EXPECT_EQ(std::string(text), texts[0][1]);
   EXPECT_EQ(SQLFreePersistentMemoField(0, &text, 0), 0);
+}
+
+// The data files of a query close in any order: with the last one closed
+// first, the first reads on to the end and the long texts stay fetchable
+// through it until it closes too.
+TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
+  int types = Open("ZKVR_TYPES");
+  int texts = Open("ZKVR_LTEXT");
+  Use(types, 1, {"ID"});
+  Use(texts, 1, {"LTEXT"});
+  r3::TableLink link = Link(types, texts, {{"ID", "ID"}});
+  ASSERT_EQ(Run({&link}), 0) << errorText_;
+  const Rows expected = Sql("SELECT T.ID, L.LTEXT FROM ZKVR_TYPES T JOIN ZKVR_LTEXT L ON L.MANDT = T.MANDT AND "
+                            "L.ID = T.ID WHERE T.MANDT = '100' ORDER BY T.ID");
+  ASSERT_GT(expected.size(), 1u);
+  ASSERT_EQ(Read(types), (std::pair<int, int>{0, 1}));
+  ASSERT_EQ(Read(texts), (std::pair<int, int>{0, 1}));
+  const std::string firstMemo = Shown(texts, 1).at(0);
+  SQLFreeDataFileInfo(&infos_[texts], 0);
+  ASSERT_EQ(SQLCloseDataFile(0, &handles_[texts], 0), 0);
+  EXPECT_EQ(MemoText(types, firstMemo), expected[0][1]);
+  Rows rest = ReadAll(types);
+  EXPECT_EQ(rest.size(), expected.size() - 1);
+  EXPECT_EQ(MemoText(types, firstMemo), expected[0][1]) << "the texts read after the close went to the same store";
+  EXPECT_EQ(MemoFiles().size(), 1u);
 }
 
 TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
