@@ -31,8 +31,8 @@ SapTypeMapping MapSapType(char sapType, std::int32_t length) noexcept;
 
 // The room of a field's string form with its NUL. A number gets the widest
 // text the server writes for its type, so that its string form is never cut:
-// a packed number (P, and "$" for currency) 2 * length - 1 digits, its sign
-// and a decimal point; INT4 (I) "-2147483648", INT2 (s) "-32768", INT1 (b)
+// a packed number (P, and "$" for currency) 2 * length - 1 digits, its sign,
+// a decimal point and the zero before it when all digits are decimals; INT4 (I) "-2147483648", INT2 (s) "-32768", INT1 (b)
 // "255"; a float (F) its full exponent form "-1.7976931348623157E+308". Every
 // other type (C, N, D, T, X ...) gets its SAP length plus 1. Letters in
 // either case. A column keeps the low 16 bits; the query compares the whole

@@ -47,10 +47,12 @@ std::uint32_t DisplayLengthOf(char sapType, std::int32_t length) noexcept {
   std::int64_t text = length;
   switch (sapType) {
     case '$': case 'P': case 'p':
-      // The field list does not say how many decimals a packed field has, so
-      // the decimal point always has its place: one character too many for a
-      // field without decimals, never one too few.
-      text = 2 * std::int64_t{length} - 1 + 2;
+      // 2 * length - 1 digits and the sign, then what the decimals add: the
+      // point, and a zero before it when every digit is a decimal (0.5- of
+      // a field of length 1 with one decimal). The field list does not say
+      // how many decimals a field has, so both always have their place:
+      // never a character too few, at most two too many.
+      text = 2 * std::int64_t{length} - 1 + 1 + 2;
       break;
     case 'I': case 'i':
       text = kInt4Text;
