@@ -49,7 +49,7 @@ class DataFile {
       info.valueType = mapping.type;
       info.valueSize = mapping.size;
       info.altType = 11;
-      info.displayLength = static_cast<std::uint16_t>(d.length + 1);
+      info.displayLength = static_cast<std::uint16_t>(r3::DisplayLengthOf(d.type, d.length));
       info.usedInRecord1 = 1;
       info.offsetInRecord1 = offset1;
       offset1 = static_cast<std::uint16_t>(offset1 + mapping.size);

@@ -36,16 +36,21 @@ constexpr FieldRule kRules[kFieldCount] = {
     {IDC_LOGON_LANGUAGE, kLanguageLimit, kLanguageLimit, false, "E"},
 };
 
-// One instance while the dialog is open.
+// The dialog's state, one per process as the dialog is modal. Every copy of
+// a typed password the dialog makes lives here, so that it is plain to see
+// that none outlives the dialog: the accepted text is wiped when the dialog
+// ends, the text just read from an edit when its check is done.
 struct LogonDialogState {
   HINSTANCE module = nullptr;
   HWND dialog = nullptr;
   HWND okButton = nullptr;
   HWND edits[kFieldCount] = {};
   char texts[kFieldCount][kHostNameLimit + 1] = {};
+  char typed[kHostNameLimit + 2] = {};  // an edit's text while it is checked
   bool writingEdit = false;  // the procedure itself is setting an edit's text
 };
 
+LogonDialogState dialogState;
 LogonDialogState* activeDialog = nullptr;
 
 int FieldOfControl(int controlId) {
@@ -90,19 +95,18 @@ bool AllEmpty(LogonDialogState& state) {
 void CheckEdit(LogonDialogState& state, int field) {
   const FieldRule& rule = kRules[field];
   int length = GetWindowTextLengthA(state.edits[field]);
-  char text[kHostNameLimit + 2] = {};
-  SecretWipeGuard wipe(text, sizeof text);
+  SecretWipeGuard wipe(state.typed, sizeof state.typed);
   // A given text may be longer than can be typed (a caller's password):
   // shortening it is always allowed, only growing past the limit is not.
   int current = static_cast<int>(std::strlen(state.texts[field]));
   int limit = current > rule.typedLimit ? current : rule.typedLimit;
   bool accepted = length >= 0 && length <= limit;
   if (accepted) {
-    GetWindowTextA(state.edits[field], text, sizeof text);
-    accepted = Accepts(rule, text, static_cast<int>(std::strlen(text)), limit);
+    GetWindowTextA(state.edits[field], state.typed, sizeof state.typed);
+    accepted = Accepts(rule, state.typed, static_cast<int>(std::strlen(state.typed)), limit);
   }
   if (accepted) {
-    CopyField(state.texts[field], text, rule.storedLimit);
+    CopyField(state.texts[field], state.typed, rule.storedLimit);
     return;
   }
   MessageBeep(0xFFFFFFFF);
@@ -164,7 +168,8 @@ int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* sy
   *cancelled = 0;
   char* buffers[kFieldCount] = {destination, hostName, systemNumber, client,
                                 userId,      password, language};
-  LogonDialogState state;
+  LogonDialogState& state = dialogState;
+  state = LogonDialogState{};
   SecretWipeGuard wipe(state.texts[kPasswordField], sizeof state.texts[kPasswordField]);
   state.module = module;
   for (int i = 0; i < kFieldCount; ++i) {
@@ -183,6 +188,11 @@ int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* sy
     if (buffers[i] != nullptr) CopyField(buffers[i], state.texts[i], kRules[i].storedLimit);
   }
   return 1;
+}
+
+const unsigned char* connection_testing::LogonDialogStateBytes(std::size_t& size) noexcept {
+  size = sizeof dialogState;
+  return reinterpret_cast<const unsigned char*>(&dialogState);
 }
 
 }  // namespace r3

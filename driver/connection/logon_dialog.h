@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 namespace r3 {
 
 // Shows dialog 888 modally over the active window with the seven texts,
@@ -16,5 +18,11 @@ namespace r3 {
 int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* systemNumber,
                    char* client, char* userId, char* password, char* language,
                    int* cancelled) noexcept;
+
+namespace connection_testing {
+// The process-wide state of the logon dialog as bytes, so that tests can see
+// that no typed password stays in it once the dialog has ended.
+const unsigned char* LogonDialogStateBytes(std::size_t& size) noexcept;
+}  // namespace connection_testing
 
 }  // namespace r3

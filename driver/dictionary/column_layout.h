@@ -13,7 +13,7 @@ struct ColumnSpec {
   char name[kFieldNameMax + 1];  // copy of the field name
   std::uint16_t altType;         // type of the string form: always 11
   std::uint16_t type;            // report-engine type code
-  std::uint16_t displayLength;   // SAP length + 1
+  std::uint16_t displayLength;   // characters of the string form + 1 (DisplayLengthOf)
   std::uint16_t size;            // bytes of the value in the report engine's record
 };
 
@@ -29,8 +29,18 @@ struct SapTypeMapping {
 // anything else 255/0.
 SapTypeMapping MapSapType(char sapType, std::int32_t length) noexcept;
 
+// The room of a field's string form with its NUL. A number gets the widest
+// text the server writes for its type, so that its string form is never cut:
+// a packed number (P, and "$" for currency) 2 * length - 1 digits, its sign,
+// a decimal point and the zero before it when all digits are decimals; INT4 (I) "-2147483648", INT2 (s) "-32768", INT1 (b)
+// "255"; a float (F) its full exponent form "-1.7976931348623157E+308". Every
+// other type (C, N, D, T, X ...) gets its SAP length plus 1. Letters in
+// either case. A column keeps the low 16 bits; the query compares the whole
+// value with what the report engine hands back.
+std::uint32_t DisplayLengthOf(char sapType, std::int32_t length) noexcept;
+
 // Fills spec from the field: name, type and size by MapSapType, altType 11,
-// displayLength the length plus 1.
+// displayLength by DisplayLengthOf.
 void FillColumnSpec(ColumnSpec& spec, const FieldDescription& field) noexcept;
 
 }  // namespace r3

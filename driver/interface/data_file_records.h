@@ -22,7 +22,8 @@ struct FieldInfo {
   std::uint16_t word14;          // 1
   std::uint16_t altType;         // 11, the string form
   std::uint16_t displayOffset;   // sum of displayLength of the fields before
-  std::uint16_t displayLength;   // SAP length + 1
+  std::uint16_t displayLength;   // room of the string form with its NUL: the SAP
+                                 // length + 1, for a number its widest text + 1
   std::uint16_t word22;          // 0
   std::int16_t usedInRecord1;    // set by the report engine
   std::uint16_t offsetInRecord1; // set by the report engine

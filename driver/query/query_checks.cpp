@@ -86,7 +86,7 @@ void CheckFields(const DataFileHandle& dataFile, const DataFileInfo& info) {
     SapTypeMapping mapping = MapSapType(description.type, description.length);
     bool memo = mapping.type == 13 && (field.valueType == 13 || field.valueType == 14);
     if ((field.valueType != mapping.type && !memo) || field.valueSize != mapping.size ||
-        field.displayLength != static_cast<std::uint32_t>(description.length) + 1) {
+        field.displayLength != DisplayLengthOf(description.type, description.length)) {
       throw QueryRefused("The field %.40s of %.40s has changed on the server since the report was "
                          "designed; verify the report.",
                          description.name, NameOf(info));

@@ -1,6 +1,7 @@
 // The conversions read the slot's text only; they keep no state.
 #include "records/value_conversion.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,6 +136,9 @@ int SetNull(std::uint16_t* nullFlag) {
   double parsed = 0;
   if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
   const double value = parsed * 100.0;
+  // A float near the end of its range has no hundredfold: infinity would
+  // pass for a value.
+  if (!std::isfinite(value)) return SetNull(nullFlag);
   Write(destination, room, &value, sizeof value, nullFlag);
   return 0;
 }

@@ -11,8 +11,9 @@
 namespace r3 {
 
 // Writes the value of slot for the column's type at destination and sets
-// *nullFlag (1 null, 0 a value). A text that is not a value of the type is
-// delivered as null, destination unwritten. Answers 0, or 7 (null) for a
+// *nullFlag (1 null, 0 a value). A text that is not a value of the type, and
+// a number whose hundredfold is no finite double, is delivered as null,
+// destination unwritten. Answers 0, or 7 (null) for a
 // type code without a conversion.
 int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destination,
                  std::uint16_t* nullFlag) noexcept;

@@ -192,7 +192,7 @@ TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
     }
     return Row(7);
   };
-  EXPECT_EQ(field("NETWR"), (Row{"NETWR", "CURR", "8", "currency (7)", "8", "8", "Nettowert"}));
+  EXPECT_EQ(field("NETWR"), (Row{"NETWR", "CURR", "18", "currency (7)", "8", "8", "Nettowert"}));
   EXPECT_EQ(field("MATNR")[3], "string (11)");
   EXPECT_EQ(field("MATNR")[4], "19");
   // Descriptions in the logon language, umlauts and all (Belegwährung).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -104,6 +105,23 @@ TEST_F(LogonDialogTest, GivenPasswordLongerThanTyped) {
     EXPECT_EQ(ShowDialog(texts, nullptr), 1) << c.typed;
     EXPECT_STREQ(texts.password, c.result) << c.typed;
     EXPECT_EQ(win32_testing::Beeps().size(), c.beeps) << c.typed;
+  }
+}
+
+// The dialog reads the password edit at every character typed and keeps the
+// accepted text; once it has ended, after OK or Cancel, neither copy is left.
+TEST_F(LogonDialogTest, TheTypedPasswordIsWipedWhenTheDialogEnds) {
+  const std::string typed = "Typed-Secret";
+  for (int button : {IDOK, IDCANCEL}) {
+    win32_testing::Reset();
+    win32_testing::SetScript({win32_testing::ExpectDialog(IDD_LOGON), win32_testing::Clear(IDC_LOGON_PASSWORD),
+                              win32_testing::Type(IDC_LOGON_PASSWORD, typed), win32_testing::Press(button)});
+    DialogTexts texts;
+    ShowDialog(texts, nullptr);
+    std::size_t size = 0;
+    const unsigned char* state = connection_testing::LogonDialogStateBytes(size);
+    EXPECT_EQ(std::search(state, state + size, typed.begin(), typed.end()), state + size)
+        << "the dialog's state kept the password after button " << button;
   }
 }
 

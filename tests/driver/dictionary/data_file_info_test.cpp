@@ -75,8 +75,10 @@ TEST_F(DataFileInfoTest, FieldsGetTypesSizesAndRunningDisplayOffsets) {
   ASSERT_EQ(info->fieldCount, 4);
   const std::uint16_t types[] = {11, 4, 6, 9};
   const std::uint16_t sizes[] = {11, 4, 8, 4};
-  const std::uint16_t offsets[] = {0, 11, 16, 25};
-  const std::uint16_t lengths[] = {11, 5, 9, 9};
+  // Numbers take the room of their widest text: "-2147483648", and the 15
+  // digits, sign, point and leading zero a packed field of 8 bytes may have.
+  const std::uint16_t offsets[] = {0, 11, 23, 42};
+  const std::uint16_t lengths[] = {11, 12, 19, 9};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(kMixedFields[i].name);
     const FieldInfo& field = info->fields[i];

@@ -254,7 +254,7 @@ TEST_F(OpenTest, FieldInformationOfTheTypesTable) {
       EXPECT_EQ(field.valueType, mapping.type);
       EXPECT_EQ(field.valueSize, mapping.size);
       EXPECT_EQ(field.displayOffset, position);
-      EXPECT_EQ(field.displayLength, expected[i].length + 1);
+      EXPECT_EQ(field.displayLength, r3::DisplayLengthOf(expected[i].type, expected[i].length));
       const char* description = field.description;
       EXPECT_STREQ(description, expected[i].text.c_str());
       position = static_cast<std::uint16_t>(position + field.displayLength);

@@ -76,7 +76,7 @@ TEST_F(RowSetTest, ColumnsComeFromSpecsOnlyOnceOpened) {
   EXPECT_EQ(info.valueType, 7);
   EXPECT_EQ(info.valueSize, 8);
   EXPECT_EQ(info.displayOffset, 4);
-  EXPECT_EQ(info.displayLength, 9);
+  EXPECT_EQ(info.displayLength, 19) << "the 15 digits of a currency amount with sign, point and leading zero";
   EXPECT_EQ(info.word14, 1);
   delete rowSet;
 }

@@ -64,7 +64,7 @@ class TestDataFile {
       info.valueType = mapping.type;
       info.valueSize = mapping.size;
       info.altType = 11;
-      info.displayLength = static_cast<std::uint16_t>(d.length + 1);
+      info.displayLength = static_cast<std::uint16_t>(r3::DisplayLengthOf(d.type, d.length));
     }
     handle_->rowSet = new r3::RowSet;
     handle_->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields_.size()));

@@ -115,6 +115,10 @@ TEST(ConvertValue, NumbersAndCurrencyAmountsTimesAHundred) {
                             {"12.5abc", 1250.0},
                             {"abc", 0.0},
                             {"1.5E+02", 15000.0},
+                            // The largest floats have no hundredfold: null, not infinity.
+                            {"1.7976931348623157E+308", kNull},
+                            {"-1.7976931348623157E+308", kNull},
+                            {"1.7976931348623157E+306", 1.7976931348623157E+308},
                             // An empty text is no value: null, not whatever the buffer held.
                             {"", kNull}});
   }

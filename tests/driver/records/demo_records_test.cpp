@@ -1,6 +1,8 @@
 // Reading records, lookups and memo texts on the demo system through the
 // exports, against answers computed with SQL on the system file.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -36,16 +38,63 @@ TEST_F(RecordsTest, EveryTypeInBothRecordBuffers) {
   ASSERT_EQ(Run(), 0) << errorText_;
   std::uint32_t count = 0;
   ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
-  // The string form of a field holds as many characters as its internal
-  // length.
+  // The string form of a number holds its whole text. A float whose
+  // hundredfold is no double (the demo's largest ones) is null.
   const Rows expected = Sql(
       "SELECT ID, RTRIM(F_CHAR), F_NUMC, " + DayNumberSql("F_DATS") + ", " + SecondsSql("F_TIMS") +
-      ", CAST(F_DEC AS REAL) * 100, CAST(F_INT4 AS TEXT), F_FLTP * 100, CAST(F_INT1 AS TEXT), CAST(F_INT2 AS TEXT), "
-      "ID, RTRIM(F_CHAR), F_DATS, substr(F_DEC, 1, 8), substr(CAST(F_INT4 AS TEXT), 1, 4), "
-      "substr(CAST(F_INT2 AS TEXT), 1, 2) FROM ZKVR_TYPES WHERE MANDT = '100' ORDER BY ID");
+      ", CAST(F_DEC AS REAL) * 100, CAST(F_INT4 AS TEXT), "
+      "CASE WHEN abs(F_FLTP) * 100 <= 1.7976931348623157e308 THEN F_FLTP * 100 END, CAST(F_INT1 AS TEXT), "
+      "CAST(F_INT2 AS TEXT), ID, RTRIM(F_CHAR), F_DATS, F_DEC, CAST(F_INT4 AS TEXT), CAST(F_INT2 AS TEXT) "
+      "FROM ZKVR_TYPES WHERE MANDT = '100' ORDER BY ID");
   ASSERT_EQ(count, expected.size());
   EXPECT_EQ(ReadAll(t), expected);
   EXPECT_EQ(Read(t), (std::pair<int, int>{0, 0})) << "the end stays the end";
+}
+
+// The string form of every number, read to its end, is the value that
+// record buffer 1 holds; only a float without a hundredfold has none there.
+TEST_F(RecordsTest, TheStringFormOfEveryNumberIsItsWholeValue) {
+  int t = Open("ZKVR_TYPES");
+  Use(t, 1, {"F_DEC", "F_INT4", "F_FLTP", "F_INT1", "F_INT2"});
+  Use(t, 2, {"F_DEC", "F_INT4", "F_FLTP", "F_INT1", "F_INT2"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Buffers& b = buffers_[t];
+  std::size_t rows = 0;
+  while (Read(t) == std::pair<int, int>{0, 1}) {
+    ++rows;
+    for (std::size_t i = 0; i < used1_[t].size(); ++i) {
+      const r3::FieldInfo& field = infos_[t]->fields[used1_[t][i]];
+      const char* name = field.name;  // packed: read by value
+      SCOPED_TRACE(testing::Message() << "row " << rows << ", " << name);
+      ASSERT_EQ(b.nulls2[i], 0);
+      const char* text = reinterpret_cast<const char*>(b.record2.data() + field.offsetInRecord2);
+      ASSERT_NE(std::memchr(text, '\0', field.displayLength), nullptr);
+      char* end = nullptr;
+      const double number = std::strtod(text, &end);
+      EXPECT_EQ(*end, '\0') << "\"" << text << "\" is no number";
+      const unsigned char* value = b.record1.data() + field.offsetInRecord1;
+      if (field.valueType == 6 && b.nulls1[i] == 1) {
+        EXPECT_FALSE(std::isfinite(number * 100)) << text;
+        continue;
+      }
+      ASSERT_EQ(b.nulls1[i], 0) << text;
+      if (field.valueType == 6) {
+        double hundredfold = 0;
+        std::memcpy(&hundredfold, value, sizeof hundredfold);
+        EXPECT_EQ(hundredfold, number * 100) << text;
+      } else if (field.valueType == 4) {
+        std::int32_t integer = 0;
+        std::memcpy(&integer, value, sizeof integer);
+        EXPECT_EQ(integer, number) << text;
+      } else {
+        ASSERT_EQ(field.valueType, 2);
+        std::int16_t integer = 0;
+        std::memcpy(&integer, value, sizeof integer);
+        EXPECT_EQ(integer, number) << text;
+      }
+    }
+  }
+  EXPECT_EQ(rows, Sql("SELECT ID FROM ZKVR_TYPES WHERE MANDT = '100'").size());
 }
 
 TEST_F(RecordsTest, AFieldOfATypeWithoutAConversionEndsTheRecordWithSeven) {

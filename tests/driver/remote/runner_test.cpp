@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "connection/sap_connection.h"
+#include "interface/result_codes.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
+#include "resources/resource_ids.h"
 #include "driver_system_test.h"
 
 namespace r3test {
@@ -116,6 +119,56 @@ TEST_F(RunnerTest, LostLinks) {
     EXPECT_EQ(RunProgram("1:B:"), 0) << c.name << ": " << errorText_;
     EXPECT_EQ(Values(), std::vector<std::string>{"B"}) << c.name;
   }
+}
+
+// A connection opened through the logon dialog reopens its link without it,
+// as every reopen does: after 35 runs and after a lost link.
+TEST_F(RunnerTest, AReopenNeverShowsTheLogonDialog) {
+  win32_testing::SetScript({win32_testing::ExpectDialog(IDD_LOGON), win32_testing::Press(IDOK)});
+  r3::ServerLogonRecord record = Record();
+  r3::SapConnection* connection = nullptr;
+  char password[32] = "";
+  std::strcpy(password, kDemo.password);
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 0, errorText_), 0) << errorText_;
+  ASSERT_EQ(win32_testing::Dialogs().size(), 1u);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"after 35 runs", [connection] { connection->runCount = 35; }},
+      {"after a lost link", [] { RfcTestLoseLinkAtCall(1); }},
+  };
+  for (const Case& c : cases) {
+    RfcTestReset();
+    c.arrange();
+    std::string body = Body("1:R:");
+    EXPECT_EQ(r3::RunDictionaryProgram(*connection, kHead, body.c_str(), "endform.\r\n", &output_, errorText_), 0)
+        << c.name << ": " << errorText_;
+    EXPECT_EQ(RfcTestLinksOpened(), 1u) << c.name;
+    EXPECT_EQ(win32_testing::Dialogs().size(), 1u) << c.name << ": the dialog was shown again";
+    EXPECT_EQ(Values(), std::vector<std::string>{"R"}) << c.name;
+  }
+  for (const std::string& error : win32_testing::ScriptErrors()) ADD_FAILURE() << error;
+  EXPECT_EQ(SQLLogOffSQLServer(connection, 0), 0);
+}
+
+// An error text longer than the caller's buffer is cut to the 254
+// characters it takes and a NUL; nothing after the buffer is written.
+TEST_F(RunnerTest, ALongErrorTextIsCutToTheCallersBuffer) {
+  const std::string exception(127, 'E');  // the longest the RFC library's fault takes
+  RfcTestRaiseAtCall(1, exception.c_str());
+  char buffer[r3::kErrorTextSize + 64];
+  std::memset(buffer, '#', sizeof buffer);
+  std::string body = Body("1:A:");
+  EXPECT_EQ(r3::RunDictionaryProgram(*connection_, kHead, body.c_str(), "endform.\r\n", &output_, buffer), 1);
+  const std::string text(buffer, r3::kErrorTextSize - 1);
+  EXPECT_EQ(text.rfind("R/3 error:\n" + exception + "\nFunction module Z_KVR_FETCH_DATA raised exception EEE", 0),
+            0u)
+      << text;
+  EXPECT_EQ(text.find('\0'), std::string::npos) << "the text fills the buffer";
+  EXPECT_EQ(buffer[r3::kErrorTextSize - 1], '\0');
+  EXPECT_EQ(std::string(buffer + r3::kErrorTextSize, 64), std::string(64, '#')) << "written past the buffer";
 }
 
 // A connection that was logged off is not run on and not touched.
