@@ -266,12 +266,13 @@ class Activation {
     if (!activating_.insert(name).second) {
       throw ImportError(source.file + ": table " + name + " includes itself");
     }
-    ActivatedTable table{source.file, Define(source)};
+    ActivatedTable table{source.file, {}, {}};
+    table.definition = Define(source, table.included);
     activating_.erase(name);
     return tables_.emplace(name, std::move(table)).first->second;
   }
 
-  TableDefinition Define(const TableSource& source) {
+  TableDefinition Define(const TableSource& source, std::set<std::string>& included) {
     const std::string where = source.file + ": table " + source.name;
     TableDefinition t;
     t.name = source.name;
@@ -299,14 +300,15 @@ class Activation {
       bool key = field.key && !structure;
       if (name.rfind(".INCLU", 0) == 0) {
         if (name != ".INCLUDE") throw ImportError(at + ": includes with a suffix are not supported");
-        std::string included = Upper(field.precfield);
-        if (included.empty()) throw ImportError(at + ": it names no structure");
-        std::vector<FieldDefinition> fields = StructureFields(at, included);
-        FieldDefinition marker{MakeMarker(key), "", "", "", included};
+        std::string structureName = Upper(field.precfield);
+        if (structureName.empty()) throw ImportError(at + ": it names no structure");
+        std::vector<FieldDefinition> fields = StructureFields(at, structureName);
+        FieldDefinition marker{MakeMarker(key), "", "", "", structureName};
         t.fields.push_back(marker);
         for (FieldDefinition def : fields) {
           def.field.keyflag = key;
-          AddField(t, def, names, where + ", field " + def.field.name + " (from " + included + ")", structure);
+          AddField(t, def, names, where + ", field " + def.field.name + " (from " + structureName + ")", structure);
+          included.insert(def.field.name);
         }
         continue;
       }
@@ -363,11 +365,12 @@ class Activation {
   }
 
   // Amounts name their currency key (CUKY), quantities their unit (UNIT).
+  // Included fields were checked with their structure.
   void CheckReferences(const ActivatedTable& table) {
     const TableDefinition& t = table.definition;
     for (const FieldDefinition& def : t.fields) {
       const std::string& datatype = def.field.datatype;
-      if (datatype != "CURR" && datatype != "QUAN") continue;
+      if ((datatype != "CURR" && datatype != "QUAN") || table.included.count(def.field.name) != 0) continue;
       const std::string at = table.file + ": table " + t.name + ", field " + def.field.name;
       const char* wanted = datatype == "CURR" ? "CUKY" : "UNIT";
       if (def.reftable.empty() || def.reffield.empty()) {

@@ -5,6 +5,7 @@
 // activate is refused here, with the file, the object and the field named.
 #pragma once
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct ActivatedElement {
 struct ActivatedTable {
   std::string file;
   TableDefinition definition;  // fields expanded, include markers in place
+  std::set<std::string> included;  // the fields that come from includes
 };
 
 struct ActivatedObjects {
