@@ -51,7 +51,8 @@ void WriteDomain(Database& db, const DomainSource& d) {
     text.Step();
   }
   Statement value = db.Prepare(
-      "INSERT INTO DD07L (DOMNAME, AS4LOCAL, VALPOS, AS4VERS, DOMVALUE_L, DOMVALUE_H) VALUES (?, 'A', ?, '0000', ?, ?)");
+      "INSERT INTO DD07L (DOMNAME, AS4LOCAL, VALPOS, AS4VERS, DOMVALUE_L, DOMVALUE_H) "
+      "VALUES (?, 'A', ?, '0000', ?, ?)");
   Statement valueText = db.Prepare(
       "INSERT INTO DD07T (DOMNAME, DDLANGUAGE, AS4LOCAL, VALPOS, AS4VERS, DDTEXT) VALUES (?, ?, 'A', ?, '0000', ?)");
   for (size_t i = 0; i < d.values.size(); ++i) {

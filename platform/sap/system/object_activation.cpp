@@ -312,7 +312,8 @@ class Activation {
         }
         continue;
       }
-      if (name.empty() || name[0] == '.') throw ImportError(at + ": " + (name.empty() ? "a field without a name" : "appends are not supported"));
+      if (name.empty()) throw ImportError(at + ": a field without a name");
+      if (name[0] == '.') throw ImportError(at + ": appends are not supported");
       std::string comptype = Upper(field.comptype);
       if (!comptype.empty() && comptype != "E") {
         throw ImportError(at + ": component type " + comptype + " is not supported");

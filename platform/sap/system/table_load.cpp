@@ -43,7 +43,9 @@ std::vector<int> Columns(const DictStructure& table, const CsvRecord& header, co
     std::string name = UpperCase(TrimRight(header.fields[c]));
     size_t i = 0;
     while (i < table.fields.size() && table.fields[i].name != name) ++i;
-    if (i == table.fields.size()) throw LoadError(at + ": unknown column " + name + ": " + table.name + " has no such field");
+    if (i == table.fields.size()) {
+      throw LoadError(at + ": unknown column " + name + ": " + table.name + " has no such field");
+    }
     if (columns[i] >= 0) throw LoadError(at + ": column " + name + " is there twice");
     columns[i] = static_cast<int>(c);
   }
@@ -93,7 +95,8 @@ int Load(Database& db, const std::string& tableName, const std::vector<CsvRecord
     names += (names.empty() ? "" : ", ") + QuoteIdentifier(f.name);
     marks += marks.empty() ? "?" : ", ?";
   }
-  Statement insert = db.Prepare("INSERT INTO " + QuoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
+  Statement insert =
+      db.Prepare("INSERT INTO " + QuoteIdentifier(table.name) + " (" + names + ") VALUES (" + marks + ")");
   int stored = 0;
   for (size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
