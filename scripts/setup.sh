@@ -12,7 +12,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 packages=(
   build-essential cmake ninja-build clang
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3 libssl-dev libcli11-dev nlohmann-json3-dev
+  libsqlite3-dev sqlite3 libssl-dev libcli11-dev nlohmann-json3-dev libxml2-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32 xvfb python3
 )

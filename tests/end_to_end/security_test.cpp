@@ -71,8 +71,9 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
   // The module refuses LIMITED the table MAKT only; S_TABU_DIS is not asked.
   ExpectFieldListAccess(kLimited, {{"MAKT", false}, {"VBAK", true}, {"ZKVR_TYPES", true}});
   EXPECT_EQ(ListedTables(kLimited),
-            (Names{"DD02L", "DD02T", "DD03L", "DD04T", "KNA1", "MARA", "T001W", "TDDAT", "TFDIR", "VBAK", "VBAP",
-                   "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX", "ZKVR_LTEXT", "ZKVR_TYPES", "ZKVR_UNITT"}));
+            (Names{"DD01L", "DD01T", "DD02L", "DD02T", "DD03L", "DD04L", "DD04T", "DD07L", "DD07T", "KNA1", "MARA",
+                   "T001W", "TDDAT", "TFDIR", "VBAK", "VBAP", "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX", "ZKVR_LTEXT",
+                   "ZKVR_TYPES", "ZKVR_UNITT"}));
   ExpectFieldListAccess(kDemo, {{"MAKT", true}});
 }
 

@@ -35,7 +35,7 @@ TEST(TableNameList, ListsTheChosenKindsInTheLogonLanguage) {
         "ZKVR_MATV|Materials with descriptions", "ZKVR_TYPES|One field of every internal type",
         "ZKVR_UNITT|Unit of measure texts"}},
       {"UP TO n ROWS takes the first names in order", kDemo, "TVCP", "%", 3,
-       {"BSEG|Accounting document segment", "DD02L|R/3 DD: SAP tables", "DD02T|R/3 DD: SAP table texts"}},
+       {"BSEG|Accounting document segment", "DD01L|Domains", "DD01T|R/3 DD: domain texts"}},
       {"UP TO 0 ROWS sets no limit", kDemo, "C", "%", 0, {"BSEG|Accounting document segment"}},
       {"LIKE is case-sensitive", kDemo, "T", "ma%", 500, {}},
       {"one-character wildcard", kDemo, "T", "MAK_", 500, {"MAKT|Material descriptions"}},

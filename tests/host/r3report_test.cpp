@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,27 +327,85 @@ TEST_F(R3reportTest, SavedReportRunsAgain) {
   EXPECT_EQ(Records(run), Sql(kSalesSql));
 }
 
-// The README's way to a table of one's own: a copy of the demo system with
-// the example table of host/reports/zship.sql.
-TEST_F(R3reportTest, ReportsOnATableOfOnesOwn) {
-  const std::string system = Scratch::Get().folder() + "/own.db";
-  std::filesystem::copy_file(r3test::DemoSystemPath(), system, std::filesystem::copy_options::overwrite_existing);
-  std::ifstream in(R3_REPORTS_DIR "/zship.sql");
-  std::stringstream script;
-  script << in.rdbuf();
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(system.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, script.str().c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
-  sqlite3_free(message);
-  sqlite3_close(db);
+// The README's way to tables of one's own: a new demo system, the abapGit
+// example folder of host/reports imported, its CSV rows loaded, and the
+// tables described and queried through the driver.
+TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
+  const std::string system = Scratch::Get().folder() + "/own.r3s";
+  std::filesystem::remove(system);
+  const std::string reports = R3_REPORTS_DIR;
+  auto r3sim = [](const std::vector<std::string>& args) {
+    std::string command = Quoted(R3SIM_PATH);
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    return std::system((command + " >/dev/null").c_str());
+  };
+  ASSERT_EQ(r3sim({"create", system}), 0);
+  ASSERT_EQ(r3sim({"import", system, reports + "/zship"}), 0);
+  ASSERT_EQ(r3sim({"load", system, "ZSHIP", reports + "/zship.csv"}), 0);
+  ASSERT_EQ(r3sim({"load", system, "ZSHIPITEM", reports + "/zshipitem.csv"}), 0);
+  // The same shipments in client 200, with carriers of their own.
+  const std::string other = Scratch::Get().folder() + "/zship-200.csv";
+  std::ofstream(other) << "SHIPID,SHIPDATE,CARRIER\nS-1,2024-03-01,Client 200\n";
+  ASSERT_EQ(r3sim({"load", system, "ZSHIP", other, "--client", "200"}), 0);
 
-  Result result = R3report({"query", "ZSHIP", "MAKT", "--fields", "SHIPID,SHIPDATE,WEIGHT,MAKTX", "--link",
-                            "ZSHIP.MATNR *= MAKT.MATNR", "--where", "MAKT.SPRAS = E", "--where", "WEIGHT >= 3.25"},
-                           "demo", system);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Records(result), (Rows{{"S-1", "2024-01-05", "12.5", "Hex bolt M6"}, {"S-2", "2024-02-12", "3.25", "Gauge M6"},
-                                   {"S-3", "2024-02-12", "40", ""}}));
+  // Types, keys and texts in either language, as the data elements of the
+  // files give them; the client field first, the included fields in place.
+  struct Describe {
+    const char* language;
+    Rows fields;
+  };
+  const Describe describes[] = {
+      {"E",
+       {{"MANDT", "CHAR/NUMC", "3", "string (11)", "4", "1", "Client"},
+        {"SHIPID", "CHAR/NUMC", "10", "string (11)", "11", "2", "Shipment number"},
+        {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Shipped on"},
+        {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Shipment status"},
+        {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
+        {"FREIGHT", "CURR", "6", "currency (7)", "8", "6", "Freight charge"},
+        {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Currency key"}}},
+      {"D",
+       {{"MANDT", "CHAR/NUMC", "3", "string (11)", "4", "1", "Mandant"},
+        {"SHIPID", "CHAR/NUMC", "10", "string (11)", "11", "2", "Lieferungsnummer"},
+        {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Versanddatum"},
+        {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Lieferstatus"},
+        {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
+        {"FREIGHT", "CURR", "6", "currency (7)", "8", "6", "Frachtgebühr"},
+        {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Währungsschlüssel"}}},
+  };
+  for (const Describe& d : describes) {
+    Result described = R3report({"--language", d.language, "describe", "ZSHIP"}, "demo", system);
+    ASSERT_EQ(described.status, 0) << described.err;
+    Rows rows = ParseCsv(described.out);
+    ASSERT_FALSE(rows.empty());
+    rows.erase(rows.begin());
+    EXPECT_EQ(rows, d.fields) << d.language;
+  }
+  Result items = R3report({"describe", "ZSHIPITEM"}, "demo", system);
+  ASSERT_EQ(items.status, 0) << items.err;
+  Rows itemFields = ParseCsv(items.out);
+  ASSERT_EQ(itemFields.size(), 8u);
+  EXPECT_EQ(itemFields[3], (Row{"ITEMNO", "CHAR/NUMC", "4", "string (11)", "5", "3", "Shipment item"}));
+  EXPECT_EQ(itemFields[5], (Row{"WEIGHT", "DEC/QUAN/FLTP", "7", "number (6)", "8", "5", "Shipped weight"}));
+  EXPECT_EQ(itemFields[7], (Row{"PACKEDAT", "TIMS", "6", "time (10)", "4", "7", "Packed at"}));
+
+  // The rows of the CSV files, joined, each client on its own.
+  const std::vector<std::string> query = {
+      "query", "ZSHIP", "ZSHIPITEM", "MAKT",
+      "--fields", "ZSHIP.SHIPID,SHIPDATE,CARRIER,FREIGHT,WAERS,ITEMNO,MAKTX,WEIGHT,GEWEI,PACKEDAT",
+      "--link", "ZSHIP.SHIPID = ZSHIPITEM.SHIPID", "--link", "ZSHIPITEM.MATNR *= MAKT.MATNR",
+      "--where", "MAKT.SPRAS = E"};
+  Result joined = R3report(query, "demo", system);
+  ASSERT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(Records(joined),
+            (Rows{{"S-1", "2024-01-05", "Rhein, Main & Co", "125.50", "EUR", "0001", "Hex bolt M6", "12.5", "KG",
+                   "08:30:00"},
+                  {"S-1", "2024-01-05", "Rhein, Main & Co", "125.50", "EUR", "0002", "Gauge M6", "3.25", "KG",
+                   "09:15:00"},
+                  {"S-2", "2024-02-12", "Nord \"Express\"", "80.00", "CHF", "0001", "", "40", "KG", "16:05:30"}}));
+  Result client200 = R3report({"--client", "200", "query", "ZSHIP", "--fields", "SHIPID,SHIPDATE,CARRIER"}, "demo",
+                              system);
+  ASSERT_EQ(client200.status, 0) << client200.err;
+  EXPECT_EQ(Records(client200), (Rows{{"S-1", "2024-03-01", "Client 200"}}));
 }
 
 TEST_F(R3reportTest, ErrorsAreOneLineWithTheDriversResultAndText) {

@@ -29,6 +29,7 @@ void CreateSqlObject(Database& db, const TableDefinition& table) {
   std::string columns;
   std::string keys;
   for (const FieldDefinition& def : table.fields) {
+    if (IsIncludeMarker(def)) continue;
     if (!columns.empty()) columns += ", ";
     columns += QuoteIdentifier(def.field.name);
     if (table.tabclass == "VIEW") continue;
@@ -48,7 +49,9 @@ void CreateSqlObject(Database& db, const TableDefinition& table) {
 
 void DescribeTable(Database& db, const TableDefinition& table) {
   const std::string local = table.active ? "A" : "N";
-  bool clientDependent = !table.fields.empty() && table.fields.front().field.datatype == "CLNT";
+  auto first = std::find_if(table.fields.begin(), table.fields.end(),
+                            [](const FieldDefinition& def) { return !IsIncludeMarker(def); });
+  bool clientDependent = first != table.fields.end() && first->field.datatype == "CLNT";
   Statement dd02l = db.Prepare(
       "INSERT INTO DD02L (TABNAME, AS4LOCAL, AS4VERS, TABCLASS, SQLTAB, CLIDEP, CONTFLAG, VIEWCLASS, "
       "AS4USER, AS4DATE, AS4TIME) VALUES (?, ?, '0000', ?, ?, ?, ?, ?, 'R3SIM', '20240101', '120000')");
@@ -74,8 +77,8 @@ void DescribeTable(Database& db, const TableDefinition& table) {
 
   Statement dd03l = db.Prepare(
       "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, ROLLNAME, INTTYPE, "
-      "INTLEN, REFTABLE, REFFIELD, \"NOTNULL\", DATATYPE, LENG, DECIMALS, DOMNAME) "
-      "VALUES (?, ?, ?, '0000', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "INTLEN, REFTABLE, REFFIELD, PRECFIELD, \"NOTNULL\", DATATYPE, LENG, DECIMALS, DOMNAME) "
+      "VALUES (?, ?, ?, '0000', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   int position = 0;
   for (const FieldDefinition& def : table.fields) {
     const DictField& f = def.field;
@@ -86,16 +89,45 @@ void DescribeTable(Database& db, const TableDefinition& table) {
     dd03l.BindText(4, Numc(++position, 4));
     dd03l.BindText(5, f.keyflag ? "X" : "");
     dd03l.BindText(6, f.rollname);
-    dd03l.BindText(7, std::string(1, f.inttype));
+    dd03l.BindText(7, IsIncludeMarker(def) ? std::string() : std::string(1, f.inttype));
     dd03l.BindText(8, Numc(f.intlen, 6));
     dd03l.BindText(9, def.reftable);
     dd03l.BindText(10, def.reffield);
-    dd03l.BindText(11, f.keyflag ? "X" : "");
-    dd03l.BindText(12, f.datatype);
-    dd03l.BindText(13, Numc(f.leng, 6));
-    dd03l.BindText(14, Numc(f.decimals, 6));
-    dd03l.BindText(15, f.rollname);
+    dd03l.BindText(11, def.precfield);
+    dd03l.BindText(12, f.keyflag ? "X" : "");
+    dd03l.BindText(13, f.datatype);
+    dd03l.BindText(14, Numc(f.leng, 6));
+    dd03l.BindText(15, Numc(f.decimals, 6));
+    dd03l.BindText(16, def.domname);
     dd03l.Step();
+  }
+
+  Statement element = db.Prepare(
+      "INSERT OR IGNORE INTO DD04L (ROLLNAME, AS4LOCAL, AS4VERS, DOMNAME, REFKIND, DATATYPE, LENG, DECIMALS) "
+      "VALUES (?, 'A', '0000', ?, ?, ?, ?, ?)");
+  Statement domain = db.Prepare(
+      "INSERT OR IGNORE INTO DD01L (DOMNAME, AS4LOCAL, AS4VERS, DATATYPE, LENG, OUTPUTLEN, DECIMALS) "
+      "VALUES (?, 'A', '0000', ?, ?, ?, ?)");
+  for (const FieldDefinition& def : table.fields) {
+    const DictField& f = def.field;
+    if (IsIncludeMarker(def) || f.rollname.empty() || !table.active) continue;
+    const std::string& domname = def.domname;
+    element.Reset();
+    element.BindText(1, f.rollname);
+    element.BindText(2, domname);
+    element.BindText(3, domname.empty() ? "" : "D");
+    element.BindText(4, f.datatype);
+    element.BindText(5, Numc(f.leng, 6));
+    element.BindText(6, Numc(f.decimals, 6));
+    element.Step();
+    if (domname.empty()) continue;
+    domain.Reset();
+    domain.BindText(1, domname);
+    domain.BindText(2, f.datatype);
+    domain.BindText(3, Numc(f.leng, 6));
+    domain.BindText(4, Numc(f.leng, 6));
+    domain.BindText(5, Numc(f.decimals, 6));
+    domain.Step();
   }
 
   if (table.authGroup) {
@@ -125,6 +157,13 @@ TableDefinition Dictionary(std::string name, std::string text, std::vector<Field
 
 std::vector<TableDefinition> DictionaryObjects() {
   std::vector<TableDefinition> objects;
+  objects.push_back(Dictionary("DD01L", "Domains",
+                               {C("DOMNAME", 30, true), C("AS4LOCAL", 1, true), N("AS4VERS", 4, true),
+                                C("DATATYPE", 4), N("LENG", 6), N("OUTPUTLEN", 6), N("DECIMALS", 6),
+                                C("LOWERCASE", 1), C("SIGNFLAG", 1), C("VALEXI", 1)}));
+  objects.push_back(Dictionary("DD01T", "R/3 DD: domain texts",
+                               {C("DOMNAME", 30, true), L("DDLANGUAGE", true), C("AS4LOCAL", 1, true),
+                                N("AS4VERS", 4, true), C("DDTEXT", 60)}));
   objects.push_back(Dictionary("DD02L", "R/3 DD: SAP tables",
                                {C("TABNAME", 30, true), C("AS4LOCAL", 1, true), N("AS4VERS", 4, true),
                                 C("TABCLASS", 8), C("SQLTAB", 30), C("CLIDEP", 1), C("LANGDEP", 1),
@@ -140,10 +179,20 @@ std::vector<TableDefinition> DictionaryObjects() {
                                 N("INTLEN", 6), C("REFTABLE", 30), C("REFFIELD", 30), C("PRECFIELD", 30),
                                 C("NOTNULL", 1), C("DATATYPE", 4), N("LENG", 6), N("DECIMALS", 6),
                                 C("DOMNAME", 30)}));
+  objects.push_back(Dictionary("DD04L", "Data elements",
+                               {C("ROLLNAME", 30, true), C("AS4LOCAL", 1, true), N("AS4VERS", 4, true),
+                                C("DOMNAME", 30), C("REFKIND", 1), C("DATATYPE", 4), N("LENG", 6),
+                                N("DECIMALS", 6)}));
   objects.push_back(Dictionary("DD04T", "R/3 DD: Data element texts",
                                {C("ROLLNAME", 30, true), L("DDLANGUAGE", true), C("AS4LOCAL", 1, true),
                                 N("AS4VERS", 4, true), C("DDTEXT", 60), C("REPTEXT", 55), C("SCRTEXT_S", 10),
                                 C("SCRTEXT_M", 20), C("SCRTEXT_L", 40)}));
+  objects.push_back(Dictionary("DD07L", "R/3 DD: values for the domains",
+                               {C("DOMNAME", 30, true), C("AS4LOCAL", 1, true), N("VALPOS", 4, true),
+                                N("AS4VERS", 4, true), C("DOMVALUE_L", 10), C("DOMVALUE_H", 10)}));
+  objects.push_back(Dictionary("DD07T", "DD: texts for domain fixed values",
+                               {C("DOMNAME", 30, true), L("DDLANGUAGE", true), C("AS4LOCAL", 1, true),
+                                N("VALPOS", 4, true), N("AS4VERS", 4, true), C("DDTEXT", 60)}));
   objects.push_back(Dictionary("TDDAT", "Maintenance areas for tables", {C("TABNAME", 30, true), C("CCLASS", 4)}));
   objects.push_back(Dictionary("TFDIR", "Function module",
                                {C("FUNCNAME", 30, true), C("PNAME", 40), N("INCLUDE", 2), C("FMODE", 1)}));
@@ -198,11 +247,19 @@ std::vector<TableDefinition> DictionaryObjects() {
 
 }  // namespace
 
+bool IsIncludeMarker(const FieldDefinition& def) { return !def.field.name.empty() && def.field.name[0] == '.'; }
+
+bool IsDictionaryObject(const std::string& name) {
+  static const std::vector<TableDefinition> objects = DictionaryObjects();
+  return std::any_of(objects.begin(), objects.end(), [&](const TableDefinition& t) { return t.name == name; });
+}
+
 FieldDefinition Field(std::string name, std::string datatype, int leng, int decimals, bool key,
                       std::string rollname) {
   if (rollname.empty()) rollname = name;
+  std::string domname = rollname;
   return FieldDefinition{MakeField(std::move(name), std::move(datatype), leng, decimals, std::move(rollname), key),
-                         "", ""};
+                         "", "", std::move(domname), ""};
 }
 
 FieldDefinition KeyField(std::string name, std::string datatype, int leng, int decimals, std::string rollname) {

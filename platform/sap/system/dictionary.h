@@ -14,12 +14,18 @@
 namespace r3sim {
 
 // One field as the dictionary describes it, with the reference field of a
-// currency or quantity.
+// currency or quantity. A field named ".INCLUDE" is the marker row of an
+// included structure (precfield): its fields follow it as fields of their own.
 struct FieldDefinition {
   abap::DictField field;
   std::string reftable;
   std::string reffield;
+  std::string domname;    // the data element's domain; empty: a predefined type
+  std::string precfield;  // the structure a marker row includes
 };
+
+// True for the marker rows (".INCLUDE"), which have no column of their own.
+bool IsIncludeMarker(const FieldDefinition& def);
 
 struct TableDefinition {
   std::string name;
@@ -34,7 +40,8 @@ struct TableDefinition {
   std::string viewQuery;  // VIEW: SQL SELECT giving the fields in order
 };
 
-// Convenience for building definitions: a field from its data type.
+// Convenience for building definitions: a field from its data type, whose
+// data element (the field's name unless given) has a domain of its own name.
 FieldDefinition Field(std::string name, std::string datatype, int leng, int decimals = 0, bool key = false,
                       std::string rollname = "");
 FieldDefinition KeyField(std::string name, std::string datatype, int leng, int decimals = 0,
@@ -42,16 +49,22 @@ FieldDefinition KeyField(std::string name, std::string datatype, int leng, int d
 
 // Creates the SQL table or view (nothing for INTTAB structures, and nothing
 // for an inactive definition) and writes the DD02L, DD02T, DD03L and TDDAT
-// entries.
+// entries. A data element that DD04L does not know yet gets the type of the
+// field and its domain (DD01L, when it has one): how the demo's and the
+// dictionary's own elements get theirs.
 void DefineTable(Database& db, const TableDefinition& table);
 
 // Writes a data element's text in one language into DD04T.
 void DefineDataElementText(Database& db, const std::string& rollname, const std::string& language,
                            const std::string& text);
 
-// The dictionary's own tables and structures: DD02L, DD02T, DD02V, DD03L,
-// DD04T, TDDAT, TFDIR, ZCLUSTDATA, ZCLUSTKEY, DFIES, RFC_FIELDS, ZQDTAB1024.
+// The dictionary's own tables and structures: DD01L, DD01T, DD02L, DD02T,
+// DD02V, DD03L, DD04L, DD04T, DD07L, DD07T, TDDAT, TFDIR, ZCLUSTDATA,
+// ZCLUSTKEY, DFIES, RFC_FIELDS, ZQDTAB1024.
 void CreateDictionary(Database& db);
+
+// True for the names of those objects, which nothing may replace.
+bool IsDictionaryObject(const std::string& name);
 
 // The active version of a table, view or structure; nullopt when the name
 // is unknown or has no active version. Throws DbError on a broken file.

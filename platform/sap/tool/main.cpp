@@ -3,12 +3,15 @@
 //   r3sim create FILE [--scale N]
 //   r3sim users FILE
 //   r3sim grant|revoke FILE USER GROUP [--client C]
+//   r3sim import FILE PATH... [--group G]
+//   r3sim load FILE TABLE ROWS.csv [--client C] [--replace]
 //   r3sim serve [--port P]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 #include "admin_commands.h"
+#include "dictionary_commands.h"
 #include "run_command.h"
 #include "serve_command.h"
 
@@ -51,6 +54,25 @@ int main(int argc, char** argv) {
   CLI::App* revokeCommand = app.add_subcommand("revoke", "revoke an authorization group");
   addGrantOptions(revokeCommand);
 
+  std::vector<std::string> sources;
+  r3sim::ImportOptions importOptions;
+  CLI::App* importCommand = app.add_subcommand(
+      "import", "add or replace tables, structures, data elements and domains from abapGit files");
+  importCommand->add_option("file", path, "system file")->required();
+  importCommand->add_option("paths", sources, "*.tabl.xml, *.dtel.xml, *.doma.xml files or folders")->required();
+  importCommand->add_option("--group", importOptions.group,
+                            "authorization group of every table (default: the files' own)");
+
+  std::string table, csv;
+  r3sim::LoadOptions loadOptions;
+  CLI::App* loadCommand = app.add_subcommand("load", "add rows to a table from a CSV file with a header line");
+  loadCommand->add_option("file", path, "system file")->required();
+  loadCommand->add_option("table", table, "table name")->required();
+  loadCommand->add_option("rows", csv, "CSV file, field names in its first line")->required();
+  loadCommand->add_option("--client", loadOptions.client,
+                          "client of the rows when the file has no client column (default: the first)");
+  loadCommand->add_flag("--replace", loadOptions.replace, "empty the table first");
+
   int port = 0;
   CLI::App* serveCommand = app.add_subcommand(
       "serve", "serve RFC links to system files for the Windows RFC library (127.0.0.1 only)");
@@ -66,6 +88,9 @@ int main(int argc, char** argv) {
     if (grantCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
     if (serveCommand->parsed()) return r3sim::ServeCommand(port, std::cout, std::cerr);
+    if (importCommand->parsed())
+      return r3sim::ImportCommand(path, sources, importOptions, std::cout, std::cerr);
+    if (loadCommand->parsed()) return r3sim::LoadCommand(path, table, csv, loadOptions, std::cout, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {
