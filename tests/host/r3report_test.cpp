@@ -361,7 +361,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
         {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Shipped on"},
         {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Shipment status"},
         {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
-        {"FREIGHT", "CURR", "6", "currency (7)", "8", "6", "Freight charge"},
+        {"FREIGHT", "CURR", "14", "currency (7)", "8", "6", "Freight charge"},
         {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Currency key"}}},
       {"D",
        {{"MANDT", "CHAR/NUMC", "3", "string (11)", "4", "1", "Mandant"},
@@ -369,7 +369,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
         {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Versanddatum"},
         {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Lieferstatus"},
         {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
-        {"FREIGHT", "CURR", "6", "currency (7)", "8", "6", "Frachtgebühr"},
+        {"FREIGHT", "CURR", "14", "currency (7)", "8", "6", "Frachtgebühr"},
         {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Währungsschlüssel"}}},
   };
   for (const Describe& d : describes) {
@@ -385,7 +385,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
   Rows itemFields = ParseCsv(items.out);
   ASSERT_EQ(itemFields.size(), 8u);
   EXPECT_EQ(itemFields[3], (Row{"ITEMNO", "CHAR/NUMC", "4", "string (11)", "5", "3", "Shipment item"}));
-  EXPECT_EQ(itemFields[5], (Row{"WEIGHT", "DEC/QUAN/FLTP", "7", "number (6)", "8", "5", "Shipped weight"}));
+  EXPECT_EQ(itemFields[5], (Row{"WEIGHT", "DEC/QUAN/FLTP", "16", "number (6)", "8", "5", "Shipped weight"}));
   EXPECT_EQ(itemFields[7], (Row{"PACKEDAT", "TIMS", "6", "time (10)", "4", "7", "Packed at"}));
 
   // The rows of the CSV files, joined, each client on its own.
