@@ -274,13 +274,11 @@ int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, 
                       static_cast<int>(control - valueText < 40 ? control - valueText : 40), valueText);
       }
       FormatText(valueText, out);
-      if (out.cut) {
-        return Refuse(text, errorText, "The value %.40s... is too long for a query.", valueText);
-      }
       break;
     }
   }
-  if (out.cut) return Refuse(text, errorText, "The value %.40s... is too long for a query.", text);
+  // A cut literal could end early, at a quote of a doubled pair.
+  if (out.cut) return Refuse(text, errorText, "The value %.40s... is too long for a query.", text + 1);
   return 0;
 }
 
