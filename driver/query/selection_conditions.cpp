@@ -48,8 +48,9 @@ void FormatBound(const SelectionCondition& condition, const FieldTarget& target,
 void CheckComparedValue(const SelectionCondition& condition, const FieldTarget& target, PatternStyle style,
                         const char* literal) {
   if (style != PatternStyle::Compare || target.sapType != 'N' || IsNumberLiteral(literal)) return;
-  throw QueryRefused("The value %.40s for the numeric text field %.40s is not a number.", literal,
-                     condition.fieldName != nullptr ? condition.fieldName : target.reference);
+  throw QueryRefused("The value %.40s for the numeric text field %.40s of %.40s is not a number.", literal,
+                     condition.fieldName != nullptr ? condition.fieldName : target.reference,
+                     condition.tableName != nullptr ? condition.tableName : "the data cluster");
 }
 
 // The pattern as the user wrote it, for a message: the literal after its
@@ -62,8 +63,9 @@ const char* UsersPattern(const char* literal) {
 }
 
 // The pattern operator, the pattern and, for LIKE with escapes, ESCAPE.
-void WritePattern(const PatternLiteral& pattern, const char* literal, bool include, PatternStyle style,
-                  ProgramLines& lines) {
+void WritePattern(const SelectionCondition& condition, const PatternLiteral& pattern, const char* literal,
+                  PatternStyle style, ProgramLines& lines) {
+  const bool include = condition.include != 0;
   const char* value = UsersPattern(literal);
   if (!pattern.complete || std::strlen(pattern.text) > kSourceLineLength) {
     throw QueryRefused("The pattern '%.40s... is too long: with its escapes it does not fit in a source "
@@ -71,7 +73,8 @@ void WritePattern(const PatternLiteral& pattern, const char* literal, bool inclu
                        value, static_cast<unsigned>(kSourceLineLength));
   }
   if (style == PatternStyle::PoolSelect && pattern.escaped) {
-    throw QueryRefused("The pattern '%.40s matches a %% or _ as itself, which a pool table cannot do.", value);
+    throw QueryRefused("The pattern '%.40s matches a %% or _ as itself, which the pool table %.40s cannot do.",
+                       value, condition.tableName != nullptr ? condition.tableName : "");
   }
   if (style == PatternStyle::Compare) {
     lines.Append(include ? "CP" : "NP");
@@ -114,7 +117,7 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
       PatternLiteral pattern;
       const PatternSyntax syntax = style == PatternStyle::Compare ? PatternSyntax::Compare : PatternSyntax::Like;
       if (ConvertPatternValue(low, syntax, pattern)) {
-        WritePattern(pattern, low, include, style, lines);
+        WritePattern(condition, pattern, low, style, lines);
       } else {
         CheckComparedValue(condition, target, style, low);
         lines.Append(include ? " = " : " <> ");

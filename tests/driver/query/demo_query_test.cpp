@@ -13,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include "driver_system_test.h"
 #include "dictionary/data_file_handle.h"
@@ -190,6 +191,9 @@ TEST_F(DemoQueryTest, OneTableWithSelections) {
   cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
                                                                   {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
                    "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
+  cases.push_back({"an underscore that is itself",
+                   {Condition("MARA", "MATNR", false, {{"VELDRIX_LIKEMAT_00001*", "VELDRIX_LIKEMAT_00001*"}})},
+                   "AND MATNR NOT GLOB 'MAT_00001*'"});
   cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
                    "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
   cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
@@ -412,6 +416,12 @@ TEST_F(DemoQueryTest, DataClusters) {
                    {"00001002|00001|/101", "00001002|00001|/101", "00001002|00001|/560", "00001002|00002|/101",
                     "00001002|00002|/101", "00001002|00002|/560",
                     "00001003|00001|/101", "00001003|00001|/560", "00001003|00002|/101", "00001003|00002|/560"}});
+  cases.push_back({"table piece, a pattern keeps letter case", "CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "BTEXT"},
+                   {Condition("CL PAYROLL_RESULTS", "PERNR", true, {{"00001001", "00001001"}}),
+                    Condition("CL PAYROLL_RESULTS", "BTEXT", true, {{"VELDRIX_LIKE*pay", "VELDRIX_LIKE*pay"},
+                                                                    {"VELDRIX_LIKE*GROSS", "VELDRIX_LIKE*GROSS"}})},
+                   {"00001001|00001|Basic pay", "00001001|00001|Net pay", "00001001|00002|Basic pay",
+                    "00001001|00002|Net pay"}});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open(c.cluster);
@@ -595,6 +605,9 @@ class PatternQueryTest : public DemoQueryTest {
 
   void SetUp() override {
     SystemTest::SetUp();
+    // The check of the traced programs knows the demo's dictionary only;
+    // the same program shapes reach it through the demo's own queries.
+    traceOff_.emplace();
     r3::ServerLogonRecord record = Record();
     std::snprintf(record.serverName, sizeof record.serverName, "%s", path_.c_str());
     char password[32];
@@ -620,6 +633,12 @@ class PatternQueryTest : public DemoQueryTest {
     return rows;
   }
 
+  void TearDown() override {
+    DemoQueryTest::TearDown();
+    traceOff_.reset();
+  }
+
+  std::optional<TraceOff> traceOff_;
   static constexpr const char* kTexts[] = {"50%", "50% off", "5000", "A_B", "AXB", "A#B", "A*B",
                                            "A+B", "a+b", "A\\B", "chf", "CHF", "#1 50%"};
   static std::string folder_;
