@@ -497,17 +497,19 @@ TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
     TearDown();
     SetUp();
   }
-  // Lookups of a kept query: a line break in the value, and no number for a
-  // numeric text key of a data cluster.
+  // Lookups of a kept query, after one that found records: a line break in
+  // the value, and no number for a numeric text key of a data cluster. The
+  // records of the former lookup are not read again.
   struct Lookup {
     const char* name;
     const char* table;
     const char* field;
+    const char* found;
     const char* value;
   };
   const Lookup lookups[] = {
-      {"a line break", "MAKT", "MATNR", "MAT-000001\r\nMAT-000002"},
-      {"no number for a numeric text field of a data cluster", "CL PAYROLL_HEADER", "SEQNR", "ABC"},
+      {"a line break", "MAKT", "MATNR", "MAT-000001", "MAT-000001\r\nMAT-000002"},
+      {"no number for a numeric text field of a data cluster", "CL PAYROLL_HEADER", "SEQNR", "00001", "ABC"},
   };
   for (const Lookup& c : lookups) {
     SCOPED_TRACE(c.name);
@@ -519,17 +521,24 @@ TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
     index.keyFields = &key;
     r3::IndexChoice choice{1, &index, 0, 0, 0};
     ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
-    const unsigned sent = RfcTestProgramsSent();
     std::vector<unsigned char> record(256);
     std::vector<std::uint16_t> nulls(4);
-    std::uint16_t recordRead = 7;
+    std::uint16_t recordRead = 0;
     char errorText[255] = "";
-    EXPECT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], c.value, 0, 11, 1, record.data(),
-                                               nulls.data(), nullptr, nullptr, &recordRead, errorText),
-              1);
+    auto lookUp = [&](const char* value, int changed) {
+      recordRead = 7;
+      return SQLLookupMatchingRecurringRecord(connection_, handles_[t], value, 0, 11, changed, record.data(),
+                                              nulls.data(), nullptr, nullptr, &recordRead, errorText);
+    };
+    ASSERT_EQ(lookUp(c.found, 1), 0) << errorText;
+    ASSERT_EQ(recordRead, 1);
+    const unsigned sent = RfcTestProgramsSent();
+    EXPECT_EQ(lookUp(c.value, 1), 1);
     EXPECT_EQ(recordRead, 0);
     EXPECT_GT(std::strlen(errorText), 20u) << errorText;
     EXPECT_EQ(RfcTestProgramsSent(), sent);
+    EXPECT_EQ(lookUp(c.value, 0), 0);
+    EXPECT_EQ(recordRead, 0) << "no record of the former lookup";
     TearDown();
     SetUp();
   }
