@@ -1,6 +1,7 @@
 #include "query/abap_literal.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,22 @@
 namespace r3 {
 namespace {
 
+// A packed number holds at most 14 decimals: a value written with more
+// could never equal one.
+constexpr int kPackedDecimalsMax = 14;
+
 // Appends text to out (kLiteralMax characters at most) and keeps it
-// NUL-terminated.
+// NUL-terminated; remembers whether anything had to be left out.
 struct LiteralWriter {
   char* out;
   int length = 0;
+  bool cut = false;
   void Put(char c) {
-    if (length < kLiteralMax) out[length++] = c;
+    if (length < kLiteralMax) {
+      out[length++] = c;
+    } else {
+      cut = true;
+    }
     out[length] = '\0';
   }
   void Put(const char* text) {
@@ -31,16 +41,63 @@ void StripFractionZeros(char* digits) {
   while (length > 0 && digits[length - 1] == '0') digits[--length] = '\0';
 }
 
-// A packed number: 14 fraction digits, plain notation, trailing zeros of the
-// fraction removed.
-void FormatPacked(double value, LiteralWriter& out) {
-  if (value == 0.0) value = 0.0;  // no sign for a negative zero
+// The number as the user typed it, in plain notation: its 15 significant
+// digits (all a double holds of a typed decimal), rounded half away from
+// zero to at most maxFraction decimals, the trailing zeros of the fraction
+// removed, the decimal point kept. value is finite.
+void PlainDecimal(double value, int maxFraction, LiteralWriter& out) {
+  char scientific[64];
+  std::snprintf(scientific, sizeof scientific, "%.14e", value);
+  const bool negative = scientific[0] == '-';
+  const char* mantissa = scientific + (negative ? 1 : 0);
+  const char* e = std::strchr(mantissa, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  char significant[16];
+  int count = 0;
+  for (const char* c = mantissa; c != e && *c != '\0' && count < 15; ++c) {
+    if (*c >= '0' && *c <= '9') significant[count++] = *c;
+  }
+  // Significant digit k stands for 10^(exponent - k). Room for 309 integer
+  // digits, a carry in front and the decimals.
   char digits[400];
-  std::snprintf(digits, sizeof digits, "%.14f", value);
-  StripFractionZeros(digits);
-  out.Put('\'');
-  out.Put(digits);
-  out.Put('\'');
+  int length = 0;
+  digits[length++] = '0';
+  if (exponent >= 0) {
+    for (int k = 0; k <= exponent; ++k) digits[length++] = k < count ? significant[k] : '0';
+  } else {
+    digits[length++] = '0';
+  }
+  const int point = length;
+  // Decimal j stands for 10^-(j + 1); one more than kept decides the rounding.
+  for (int j = 0; j <= maxFraction; ++j) {
+    const int k = exponent + j + 1;
+    if (k >= count) break;
+    digits[length++] = k >= 0 ? significant[k] : '0';
+  }
+  if (length - point > maxFraction) {
+    bool up = digits[--length] >= '5';
+    for (int i = length - 1; up && i >= 0; --i) {
+      if (digits[i] == '9') {
+        digits[i] = '0';
+      } else {
+        ++digits[i];
+        up = false;
+      }
+    }
+  }
+  digits[length] = '\0';
+  char fractionText[32];
+  std::snprintf(fractionText, sizeof fractionText, "%s", digits + point);
+  digits[point] = '\0';
+  StripFractionZeros(fractionText);
+  const char* integer = digits[0] == '0' ? digits + 1 : digits;  // no carry
+  bool zero = true;
+  for (const char* c = digits; *c != '\0'; ++c) zero = zero && *c == '0';
+  for (const char* c = fractionText; *c != '\0'; ++c) zero = zero && *c == '0';
+  if (negative && !zero) out.Put('-');
+  out.Put(integer);
+  out.Put('.');
+  out.Put(fractionText);
 }
 
 // Any other number: 15 significant digits, plain notation when the first
@@ -48,7 +105,7 @@ void FormatPacked(double value, LiteralWriter& out) {
 // and a signed three-digit exponent; trailing zeros of the fraction removed.
 void FormatGeneral(double value, LiteralWriter& out) {
   char digits[400];
-  if (value == 0.0 || !std::isfinite(value)) {
+  if (value == 0.0) {
     std::snprintf(digits, sizeof digits, "0.");
   } else {
     char scientific[64];
@@ -71,6 +128,16 @@ void FormatGeneral(double value, LiteralWriter& out) {
   out.Put('\'');
 }
 
+// Where text holds a character that no literal can: a line break ends the
+// source line, and the other control characters are refused with it. Null
+// when there is none.
+const char* ControlCharacter(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20) return c;
+  }
+  return nullptr;
+}
+
 void FormatText(const char* text, LiteralWriter& out) {
   out.Put('\'');
   for (const char* c = text; *c != '\0'; ++c) {
@@ -89,10 +156,24 @@ TimeOfDay SplitSeconds(std::uint32_t value) {
           static_cast<int>(value % 60)};
 }
 
+// Leaves text empty, writes the reason into errorText (when given) and
+// returns 1.
+int Refuse(char* text, char* errorText, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int Refuse(char* text, char* errorText, const char* format, ...) {
+  text[0] = '\0';
+  if (errorText != nullptr) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(errorText, 255, format, args);
+    va_end(args);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, char* text,
-                      char* /*errorText*/) noexcept {
+                      char* errorText) noexcept {
   LiteralWriter out{text};
   text[0] = '\0';
   char buffer[64];
@@ -127,8 +208,13 @@ int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, 
       double v;
       std::memcpy(&v, value, sizeof v);
       v /= 100.0;
+      if (!std::isfinite(v)) {
+        return Refuse(text, errorText, "The number of a selection or lookup is infinite or not a number.");
+      }
       if (sapType == 'P' || sapType == 'p' || sapType == '$') {
-        FormatPacked(v, out);
+        out.Put('\'');
+        PlainDecimal(v, kPackedDecimalsMax, out);
+        out.Put('\'');
       } else {
         FormatGeneral(v, out);
       }
@@ -179,43 +265,54 @@ int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, 
       out.Put(buffer);
       break;
     }
-    default:  // strings, and every code without a rule of its own
-      FormatText(static_cast<const char*>(value), out);
+    default: {  // strings, and every code without a rule of its own
+      const char* valueText = static_cast<const char*>(value);
+      if (const char* control = ControlCharacter(valueText)) {
+        return Refuse(text, errorText,
+                      "The value %.*s... holds a line break or another control character, which a "
+                      "query cannot hold.",
+                      static_cast<int>(control - valueText < 40 ? control - valueText : 40), valueText);
+      }
+      FormatText(valueText, out);
       break;
+    }
   }
+  // A cut literal could end early, at a quote of a doubled pair.
+  if (out.cut) return Refuse(text, errorText, "The value %.40s... is too long for a query.", text + 1);
   return 0;
 }
 
-int ConvertPatternValue(const char* literal, char* pattern) noexcept {
-  LiteralWriter out{pattern};
-  pattern[0] = '\0';
-  const char* like = std::strstr(literal, kLikeKeyword);
-  const char* start = like == nullptr ? std::strstr(literal, kStartWithKeyword) : nullptr;
-  if (like == nullptr && start == nullptr) {
-    out.Put(literal);
-    return 0;
+bool IsNumberLiteral(const char* literal) noexcept {
+  std::size_t length = std::strlen(literal);
+  if (length == 0 || literal[0] != '\'') return true;  // a bare integer
+  if (length < 2 || literal[length - 1] != '\'') return false;
+  const char* begin = literal + 1;
+  const char* end = literal + length - 1;
+  while (begin < end && *begin == ' ') ++begin;
+  while (end > begin && end[-1] == ' ') --end;
+  if (begin == end) return true;  // blank: the number 0
+  bool leadingSign = false;
+  if (*begin == '-' || *begin == '+') {
+    leadingSign = true;
+    ++begin;
+    while (begin < end && *begin == ' ') ++begin;
   }
-  out.Put('\'');
-  if (like != nullptr) {
-    for (const char* c = like + std::strlen(kLikeKeyword); *c != '\0'; ++c) {
-      if (*c == '\\') {
-        if (*++c == '\0') break;
-        out.Put(*c);
-      } else if (*c == '*') {
-        out.Put('%');
-      } else if (*c == '?') {
-        out.Put('_');
-      } else {
-        out.Put(*c);
-      }
-    }
-  } else {
-    for (const char* c = start + std::strlen(kStartWithKeyword); *c != '\0'; ++c) {
-      if (*c == '\'' && c[1] == '\0') out.Put('%');
-      out.Put(*c);
+  if (end > begin && (end[-1] == '-' || end[-1] == '+')) {
+    if (leadingSign) return false;
+    --end;
+    while (end > begin && end[-1] == ' ') --end;
+  }
+  bool digit = false, point = false;
+  for (const char* c = begin; c < end; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      digit = true;
+    } else if (*c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
     }
   }
-  return 1;
+  return digit;
 }
 
 void DayNumberToDate(std::uint32_t dayNumber, std::int16_t* year, std::uint16_t* month,

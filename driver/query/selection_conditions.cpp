@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "interface/result_codes.h"
 #include "query/abap_literal.h"
+#include "query/pattern_value.h"
 #include "query/query_names.h"
 #include "query/query_refusal.h"
 #include "records/row_set.h"
@@ -21,29 +23,66 @@ bool HasUsableRange(const SelectionCondition& condition) {
   return false;
 }
 
-// A literal goes into the program as a line of its own; it must reach the
-// server whole and cannot hold a line break.
+// A literal goes into the program as a line of its own and must reach the
+// server whole.
 void AppendLiteral(ProgramLines& lines, const char* literal) {
-  std::size_t length = std::strlen(literal);
-  if (length > kSourceLineLength) {
+  if (std::strlen(literal) > kSourceLineLength) {
     throw QueryRefused("The selection value %.40s... is too long: a value can have at most %u "
                        "characters in a query.",
                        literal, static_cast<unsigned>(kSourceLineLength - 2));
   }
-  for (std::size_t i = 0; i < length; ++i) {
-    if (static_cast<unsigned char>(literal[i]) < 0x20) {
-      throw QueryRefused("The selection value %.40s holds a control character.", literal);
-    }
-  }
   lines.Append(literal);
 }
 
-// The wildcards of a select pattern turned into those of a compare pattern.
-void ToComparePattern(char* pattern) {
-  for (char* c = pattern; *c != '\0'; ++c) {
-    if (*c == '%') *c = '*';
-    else if (*c == '_') *c = '+';
+// The value of a bound as a literal; refused when it cannot be one.
+void FormatBound(const SelectionCondition& condition, const FieldTarget& target, const void* value,
+                 char* literal) {
+  char reason[kErrorTextSize] = "";
+  if (FormatAbapLiteral(condition.valueType, target.sapType, value, literal, reason) != 0) {
+    throw QueryRefused("%s", reason);
   }
+}
+
+// A value the program compares with a numeric-text field must read as a
+// number, or the program ends with CONVT_NO_NUMBER.
+void CheckComparedValue(const SelectionCondition& condition, const FieldTarget& target, PatternStyle style,
+                        const char* literal) {
+  if (style != PatternStyle::Compare || target.sapType != 'N' || IsNumberLiteral(literal)) return;
+  throw QueryRefused("The value %.40s for the numeric text field %.40s of %.40s is not a number.", literal,
+                     condition.fieldName != nullptr ? condition.fieldName : target.reference,
+                     condition.tableName != nullptr ? condition.tableName : "the data cluster");
+}
+
+// The pattern as the user wrote it, for a message: the literal after its
+// keyword.
+const char* UsersPattern(const char* literal) {
+  for (const char* keyword : {kLikeKeyword, kStartWithKeyword}) {
+    if (const char* at = std::strstr(literal, keyword)) return at + std::strlen(keyword);
+  }
+  return literal;
+}
+
+// The pattern operator, the pattern and, for LIKE with escapes, ESCAPE.
+void WritePattern(const SelectionCondition& condition, const PatternLiteral& pattern, const char* literal,
+                  PatternStyle style, ProgramLines& lines) {
+  const bool include = condition.include != 0;
+  const char* value = UsersPattern(literal);
+  if (!pattern.complete || std::strlen(pattern.text) > kSourceLineLength) {
+    throw QueryRefused("The pattern '%.40s... is too long: with its escapes it does not fit in a source "
+                       "line of %u characters.",
+                       value, static_cast<unsigned>(kSourceLineLength));
+  }
+  if (style == PatternStyle::PoolSelect && pattern.escaped) {
+    throw QueryRefused("The pattern '%.40s matches a %% or _ as itself, which the pool table %.40s cannot do.",
+                       value, condition.tableName != nullptr ? condition.tableName : "");
+  }
+  if (style == PatternStyle::Compare) {
+    lines.Append(include ? "CP" : "NP");
+  } else {
+    lines.Append(include ? " LIKE" : " NOT LIKE");
+  }
+  lines.Append(pattern.text);
+  if (pattern.escaped) lines.Append(kLikeEscapeLine);
 }
 
 }  // namespace
@@ -70,26 +109,24 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
     rangeWritten = true;
     char low[kLiteralMax + 1] = "";
     char high[kLiteralMax + 1] = "";
-    if (range.low != nullptr) FormatAbapLiteral(condition.valueType, target.sapType, range.low, low, nullptr);
-    if (range.high != nullptr) FormatAbapLiteral(condition.valueType, target.sapType, range.high, high, nullptr);
+    if (range.low != nullptr) FormatBound(condition, target, range.low, low);
+    if (range.high != nullptr) FormatBound(condition, target, range.high, high);
     if (range.low != nullptr && range.high != nullptr && low[0] != '\0' && high[0] != '\0' &&
         std::strcmp(low, high) == 0) {
       AppendLine(lines, target.reference);
-      char pattern[kLiteralMax + 1];
-      if (ConvertPatternValue(low, pattern) == 1) {
-        if (style == PatternStyle::Select) {
-          lines.Append(include ? " LIKE" : " NOT LIKE");
-        } else {
-          ToComparePattern(pattern);
-          lines.Append(include ? "CP" : "NP");
-        }
-        AppendLiteral(lines, pattern);
+      PatternLiteral pattern;
+      const PatternSyntax syntax = style == PatternStyle::Compare ? PatternSyntax::Compare : PatternSyntax::Like;
+      if (ConvertPatternValue(low, syntax, pattern)) {
+        WritePattern(condition, pattern, low, style, lines);
       } else {
+        CheckComparedValue(condition, target, style, low);
         lines.Append(include ? " = " : " <> ");
         AppendLiteral(lines, low);
       }
       continue;
     }
+    if (range.low != nullptr) CheckComparedValue(condition, target, style, low);
+    if (range.high != nullptr) CheckComparedValue(condition, target, style, high);
     const bool bracket = range.low != nullptr && range.high != nullptr && (grouped || !include);
     if (range.low != nullptr) {
       if (bracket) lines.Append("( ");
@@ -135,8 +172,10 @@ int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
       }
       // The field is written as the data file's own description names it.
       const FieldDescription& field = own->Descriptions()[j];
-      condition_writer::WriteCondition(*condition, {field.name, field.type},
-                                       condition_writer::PatternStyle::Select, lines, notFirst);
+      // A pool table allows no ESCAPE addition.
+      const auto style = dataFile.tableClass == kPoolTable ? condition_writer::PatternStyle::PoolSelect
+                                                           : condition_writer::PatternStyle::Select;
+      condition_writer::WriteCondition(*condition, {field.name, field.type}, style, lines, notFirst);
     }
     return 0;
   } catch (...) {

@@ -30,10 +30,17 @@ struct FieldTarget {
   char sapType;           // its SAP type character; 0 when unknown
 };
 
-// The pattern operators and wildcards of the statement the condition stands
-// in: " LIKE"/" NOT LIKE" with % and _ in a where clause of a select,
-// "CP"/"NP" with * and + for internal tables and fields.
-enum class PatternStyle { Select, Compare };
+// The statement the condition stands in, which decides its pattern operators
+// and how its values are read:
+// - Select: a where clause of a select, " LIKE"/" NOT LIKE" with ESCAPE
+//   where a pattern needs it; the database converts each value to its
+//   column's type.
+// - PoolSelect: the same on a pool table, which allows no ESCAPE: a pattern
+//   with a "%" or "_" that stands for itself is refused.
+// - Compare: a comparison in the program (internal tables and fields),
+//   "CP"/"NP"; a value compared with a numeric-text field is converted to a
+//   number there, so one that is none is refused.
+enum class PatternStyle { Select, PoolSelect, Compare };
 
 // Writes one condition (ranges joined as the condition's include asks) into
 // lines, preceded by "AND" when notFirst is set; a condition without a usable

@@ -4,6 +4,7 @@ list(APPEND R3_DRIVER_SOURCES
   query/abap_literal.cpp
   query/cluster_read_form.cpp
   query/link_conditions.cpp
+  query/pattern_value.cpp
   query/program_frame.cpp
   query/query_attachments.cpp
   query/program_lines.cpp

@@ -1,5 +1,6 @@
 #include "records/linked_lookup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,11 +65,21 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   }
   if (connection == nullptr || value == nullptr) return kInvalidArgument;
   const char sapType = own->Descriptions()[dataFile->linkField].type;
-  char literal[kLiteralMax + 1] = "";
-  FormatAbapLiteral(valueType, sapType, value, literal, errorText);
-
   QueryState& state = *dataFile->queryState;
+  // Whatever happens now, no record of the former lookup is read again.
   ForgetOutput(state);
+  char literal[kLiteralMax + 1] = "";
+  if (FormatAbapLiteral(valueType, sapType, value, literal, errorText) != 0) return kFailed;
+  // A data cluster compares the value in the program: with a numeric-text
+  // field only a number can be compared, anything else ends the program.
+  if (dataFile->tableClass == kDataCluster && sapType == 'N' && !IsNumberLiteral(literal)) {
+    if (errorText != nullptr) {
+      std::snprintf(errorText, kErrorTextSize,
+                    "The lookup value %.40s for the numeric text field %.40s is not a number.", literal,
+                    own->Descriptions()[dataFile->linkField].name);
+    }
+    return kFailed;
+  }
   const ProgramLines none;
   const LookupProgram program(*dataFile->savedProgram, literal);
   const int result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);

@@ -184,6 +184,12 @@ SqlCondition Interpreter::BuildCondition(const SqlCond& c) {
     TempValue tmp;
     out.value = ToSqlValue(Operand(*c.value, tmp));
   }
+  if (c.escape) {
+    // Read as a field of type c and length 1: a blank is a blank.
+    TempValue tmp;
+    std::string text = CharView(Operand(*c.escape, tmp));
+    out.escape = text.empty() ? " " : text.substr(0, 1);
+  }
   for (const auto& k : c.kids) out.children.push_back(BuildCondition(*k));
   return out;
 }

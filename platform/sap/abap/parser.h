@@ -102,6 +102,7 @@ class Parser {
   SqlCondPtr ParseSqlNot(const SqlSource& source);
   SqlCondPtr ParseSqlPredicate(const SqlSource& source);
   ExprPtr ParseSqlValue();
+  ExprPtr ParseSqlEscape();
   std::string ParseSqlColumn(const SqlSource& source);
   void ParseCall(Block& out);
   void ParseAuthorityCheck(Block& out);

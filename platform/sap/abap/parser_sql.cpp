@@ -64,6 +64,19 @@ ExprPtr Parser::ParseSqlValue() {
   return e;
 }
 
+// escape -> literal | [@]hostvariable, flat and character-like of length 1:
+// the escape character of the LIKE before it.
+ExprPtr Parser::ParseSqlEscape() {
+  ExprPtr e = ParseSqlValue();
+  const Type* type = e->kind == ExprKind::Literal ? &e->literal->Ty()
+                     : e->kind == ExprKind::Ref && e->ref.type ? e->ref.type.get()
+                                                               : nullptr;
+  if (!type || !IsFlatCharLike(*type) || CharViewLength(*type) != 1) {
+    Error("the escape character of ESCAPE must be a character-like field or literal of length 1");
+  }
+  return e;
+}
+
 // sqlcond -> sqland { OR sqland }
 SqlCondPtr Parser::ParseSqlCond(const SqlSource& source) {
   if (++nesting_ > kMaxSqlNesting) Error("WHERE condition nested too deeply");
@@ -131,7 +144,7 @@ SqlCondPtr Parser::ParseSqlPredicate(const SqlSource& source) {
   };
   if (AcceptWord("LIKE")) {
     SqlCondPtr c = leaf(negate ? SqlCond::Kind::NotLike : SqlCond::Kind::Like, "LIKE", ParseSqlValue());
-    if (AcceptWord("ESCAPE")) Error("ESCAPE is not supported");
+    if (AcceptWord("ESCAPE")) c->escape = ParseSqlEscape();
     return c;
   }
   if (AcceptWord("BETWEEN")) {

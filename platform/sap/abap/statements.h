@@ -172,6 +172,7 @@ struct SqlCond {
   std::string column;
   std::string op;
   ExprPtr value;
+  ExprPtr escape;  // Like, NotLike: the operand of ESCAPE, or null
   std::vector<SqlCondPtr> kids;
 };
 

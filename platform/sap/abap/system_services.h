@@ -67,6 +67,7 @@ struct SqlCondition {
   std::string column;   // leaves: upper-case field name
   std::string op;       // Compare: "=" "<>" "<" ">" "<=" ">=" (EQ NE LT GT LE GE normalised)
   SqlValue value;       // leaves: the host value or literal; Like: the SAP pattern with % and _
+  std::string escape;   // Like, NotLike: the one escape character of ESCAPE; empty without ESCAPE
   std::vector<SqlCondition> children;  // And, Or (two or more), Not (one)
 };
 

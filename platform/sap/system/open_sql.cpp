@@ -77,8 +77,11 @@ class ConditionWriter {
 
   std::string Like(const SqlCondition& c) {
     const DictField& field = FindColumn(table_, c.column);
+    if (!c.escape.empty() && table_.tabclass == "POOL") {
+      throw SystemFailure{"Open SQL: ESCAPE cannot be used on the pool table " + table_.name};
+    }
     std::string pattern = c.value.kind == SqlValue::Kind::Integer ? std::to_string(c.value.integer) : c.value.text;
-    parameters_.push_back(SqlValue::OfText(SapPatternToGlob(pattern)));
+    parameters_.push_back(SqlValue::OfText(SapPatternToGlob(pattern, c.escape)));
     std::string term = QuoteIdentifier(field.name) + " GLOB ?";
     return c.kind == SqlCondition::Kind::NotLike ? "NOT (" + term + ")" : term;
   }
@@ -256,16 +259,31 @@ SqlValue ReadValue(const Statement& statement, int column, const DictField& fiel
   }
 }
 
-std::string SapPatternToGlob(const std::string& pattern) {
+std::string SapPatternToGlob(const std::string& pattern, const std::string& escape) {
   std::string out;
-  for (char c : TrimRight(pattern)) {
-    switch (c) {
-      case '%': out += '*'; break;
-      case '_': out += '?'; break;
-      case '*': out += "[*]"; break;
-      case '?': out += "[?]"; break;
-      case '[': out += "[[]"; break;
-      default: out += c;
+  const std::string text = TrimRight(pattern);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool itself = false;
+    if (!escape.empty() && c == escape[0]) {
+      // The escape character makes a wildcard or itself an ordinary
+      // character; before anything else the database refuses the pattern.
+      char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (i + 1 == text.size() || (next != '%' && next != '_' && next != escape[0])) {
+        throw SystemFailure{std::string("DBIF_RSQL_SQL_ERROR: the escape character ") + escape[0] +
+                            " of the LIKE pattern '" + pattern + "' is not followed by %, _ or itself"};
+      }
+      c = text[++i];
+      itself = true;
+    }
+    if (!itself && c == '%') {
+      out += '*';
+    } else if (!itself && c == '_') {
+      out += '?';
+    } else if (c == '*' || c == '?' || c == '[') {
+      out += std::string("[") + c + "]";
+    } else {
+      out += c;
     }
   }
   return out;

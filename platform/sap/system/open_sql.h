@@ -37,9 +37,12 @@ abap::SqlValue ReadValue(const Statement& statement, int column, const abap::Dic
 // The same, into a value whose room for text is used again.
 void ReadValueInto(const Statement& statement, int column, const abap::DictField& field, abap::SqlValue& out);
 
-// SAP's LIKE pattern (% any run, _ one character, case-sensitive) as a GLOB
-// pattern with GLOB's own special characters taken literally.
-std::string SapPatternToGlob(const std::string& pattern);
+// SAP's LIKE pattern (% any run, _ one character, case-sensitive, trailing
+// blanks ignored) as a GLOB pattern with GLOB's own special characters taken
+// literally. escape is the one character of an ESCAPE addition, or empty:
+// before %, _ or itself it makes that character an ordinary one; anywhere
+// else it throws abap::SystemFailure, as the database refuses such a pattern.
+std::string SapPatternToGlob(const std::string& pattern, const std::string& escape = "");
 
 // Registers the SAPDEC collation (numeric order of decimal texts) on a
 // connection; every connection that compares P fields needs it.

@@ -2,6 +2,7 @@
 // key and data fields of ABAP data clusters, as the lines they write.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,11 @@ TEST_F(ConditionsTest, OneConditionPerShape) {
        {"MATNR", " LIKE", "'A*B'"}},
       {"excluded prefix", {"MARA", "MATNR", false, {{"VELDRIX_STARTWITHAB", "VELDRIX_STARTWITHAB"}}},
        {"MATNR", " NOT LIKE", "'AB%'"}},
+      {"a % or _ that is itself is escaped", {"MARA", "WERKS", true, {{"VELDRIX_LIKE1_0*", "VELDRIX_LIKE1_0*"}}},
+       {"WERKS", " LIKE", "'1#_0%'", "ESCAPE '#'"}},
+      {"excluded, with the escape character itself",
+       {"MARA", "MATNR", false, {{"VELDRIX_STARTWITH#50%", "VELDRIX_STARTWITH#50%"}}},
+       {"MATNR", " NOT LIKE", "'##50#%%'", "ESCAPE '#'"}},
       {"quotes stay inside the literal", {"MARA", "MATNR", true, {{"O'NEIL", "O'NEIL"}}},
        {"MATNR", " = ", "'O''NEIL'"}},
       {"Latin-1 letters as they are", {"MARA", "MATNR", true, {{"M\xDCLLER", "M\xDCLLER"}}},
@@ -132,6 +138,12 @@ TEST_F(ConditionsTest, NumbersTakeTheFieldsType) {
   packed.record.ranges = packed.ranges.data();
   packed.record.rangeCount = 1;
   EXPECT_EQ(Write(0, {&packed}), (Lines{"NETPR", " = ", "'1234.5'"}));
+  const double low = 250007.0, high = 251118.0;  // 2500.07 and 2511.18: neither a double exactly
+  Condition bounds("MARA", "NETPR", true, {}, 7);
+  bounds.ranges.push_back({&low, 1, &high, 1});
+  bounds.record.ranges = bounds.ranges.data();
+  bounds.record.rangeCount = 1;
+  EXPECT_EQ(Write(0, {&bounds}), (Lines{"NETPR", " >= ", "'2500.07'", "AND", "NETPR", " <= ", "'2511.18'"}));
 }
 
 TEST_F(ConditionsTest, ConditionsOfOneTableJoinedByAnd) {
@@ -149,7 +161,15 @@ TEST_F(ConditionsTest, RefusedConditions) {
   const std::string tooLong(71, 'x');  // 73 characters with its quotes
   Condition longValue("MARA", "MATNR", true, {{tooLong.c_str(), tooLong.c_str()}});
   Condition lineBreak("MARA", "MATNR", true, {{"A\nB", "A\nB"}});
-  for (Condition* c : {&unknown, &injected, &longValue, &lineBreak}) {
+  // Cut at 255 characters, the literal would end after ABC: a pattern of other rows.
+  const std::string cut = std::string(230, 'a') + "VELDRIX_LIKEABCDEFGHIJK'*";
+  Condition cutPattern("MARA", "MATNR", true, {{cut.c_str(), cut.c_str()}});
+  const double infinite = std::numeric_limits<double>::infinity();
+  Condition infiniteBound("MARA", "NETPR", true, {}, 7);
+  infiniteBound.ranges.push_back({&infinite, 1, nullptr, 0});
+  infiniteBound.record.ranges = infiniteBound.ranges.data();
+  infiniteBound.record.rangeCount = 1;
+  for (Condition* c : {&unknown, &injected, &longValue, &lineBreak, &cutPattern, &infiniteBound}) {
     SCOPED_TRACE(c->field);
     Write(0, {c}, 1);  // the caller discards what was written
     EXPECT_FALSE(lastError.empty());
@@ -159,11 +179,34 @@ TEST_F(ConditionsTest, RefusedConditions) {
   EXPECT_EQ(Write(0, {&longest}), (Lines{"MATNR", " = ", "'" + fits + "'"}));
 }
 
+// A pool table allows no ESCAPE: a pattern that needs it is refused, any
+// other is written as on every table.
+TEST(PoolConditionsTest, PatternsWithoutEscapes) {
+  TestDataFile pool{"ZUNITT", {{"MANDT", 'C', 3}, {"MSEHT", 'C', 10}}, r3::kPoolTable, true};
+  TestQuery query{&pool};
+  Condition plain("ZUNITT", "MSEHT", true, {{"VELDRIX_LIKEkg*", "VELDRIX_LIKEkg*"}});
+  Condition escaped("ZUNITT", "MSEHT", false, {{"VELDRIX_LIKE*%", "VELDRIX_LIKE*%"}});
+  for (Condition* c : {&plain, &escaped}) {
+    r3::SelectionCondition* records[] = {&c->record};
+    r3::ProgramLines lines;
+    char errorText[255] = "";
+    const int result = r3::AppendSelectionConditions(0, query.dataFiles.data(), query.infos.data(), 1, records, 1,
+                                                     lines, errorText);
+    if (c == &plain) {
+      EXPECT_EQ(result, 0) << errorText;
+      EXPECT_EQ(LinesOf(lines), (Lines{"MSEHT", " LIKE", "'kg%'"}));
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_NE(std::string(errorText).find("pool table"), std::string::npos) << errorText;
+    }
+  }
+}
+
 // Clusters: key fields by number inside the loop over the keys, data
 // fields by the piece's form.
 class ClusterConditionsTest : public ::testing::Test {
  protected:
-  TestDataFile cluster{"CL RESULTS", {{"KEY", 'C', 12}, {"NAME", 'C', 10}, {"AMOUNT", 'P', 8}}};
+  TestDataFile cluster{"CL RESULTS", {{"KEY", 'C', 12}, {"NAME", 'C', 10}, {"AMOUNT", 'P', 8}, {"SEQNR", 'N', 5}}};
 
   Lines Write(char pieceClass, bool keyMode, Condition& condition, int expectedResult = 0) {
     if (cluster.handle()->cluster == nullptr) cluster.MakeCluster("DBTAB", "XY", "PIECE", pieceClass, "REFSTRUC", "", 1);
@@ -200,8 +243,8 @@ TEST_F(ClusterConditionsTest, ReferencesByModeAndPieceClass) {
       {"data field in key mode", 'T', true, &amount, {}},
       {"key field, named as the table names it", 'T', true, &key, {"0", " = ", "'K2'"}},
       {"key field in data mode", 'S', false, &key, {}},
-      {"pattern", 'T', false, &pattern, {"NAME", "CP", "'AB*C+'"}},
-      {"excluded prefix", 'S', false, &noPrefix, {"clustdata-NAME", "NP", "'A+*'"}},
+      {"pattern: letters keep their case", 'T', false, &pattern, {"NAME", "CP", "'#A#B*#C+'"}},
+      {"excluded prefix: an underscore is itself", 'S', false, &noPrefix, {"clustdata-NAME", "NP", "'#A_*'"}},
       {"range", 'T', false, &range, {"AMOUNT", " >= ", "'1'", "AND", "AMOUNT", " <= ", "'9'"}},
   };
   for (const Case& c : cases) {
@@ -214,6 +257,32 @@ TEST_F(ClusterConditionsTest, UnknownFieldIsRefused) {
   Condition unknown("CL RESULTS", "AMOUNT) OR (1", true, {{"5", "5"}});
   Write('T', false, unknown, 1);
   Write('T', true, unknown, 1);
+}
+
+// The program converts a value it compares with a numeric-text field to a
+// number: one that is none would end it with CONVT_NO_NUMBER.
+TEST_F(ClusterConditionsTest, NumericTextFieldsTakeNumbersOnly) {
+  struct Case {
+    const char* name;
+    Condition condition;
+    int result;
+  };
+  const Case cases[] = {
+      {"digits", {"CL RESULTS", "SEQNR", true, {{"00002", "00002"}}}, 0},
+      {"a number with blanks and a sign", {"CL RESULTS", "SEQNR", false, {{" 2-", " 2-"}}}, 0},
+      {"a pattern compares as text", {"CL RESULTS", "SEQNR", true, {{"VELDRIX_LIKE0*", "VELDRIX_LIKE0*"}}}, 0},
+      {"letters", {"CL RESULTS", "SEQNR", true, {{"ABC", "ABC"}}}, 1},
+      {"a bound of letters", {"CL RESULTS", "SEQNR", true, {{"00001", "0000X"}}}, 1},
+      {"a lower bound alone", {"CL RESULTS", "SEQNR", false, {{"1 2", nullptr}}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Condition condition = c.condition;
+    condition.record.ranges = condition.ranges.data();
+    condition.record.tableName = condition.table.c_str();
+    condition.record.fieldName = condition.field.c_str();
+    Write('S', false, condition, c.result);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // Queries end to end on the demo system through the exports: open the data
 // files, mark the fields as the report engine does, build and run the
 // program, and compare the record count and the values of the output with
-// the same question answered by SQL on the system file. Every program these
+// the same question answered by SQL on the system file. Patterns run on a
+// copy of the demo system with a table and a data cluster of the same texts. Every program these
 // tests send goes to the program trace for the abaplint check.
 #include <sqlite3.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 
 #include "driver_system_test.h"
 #include "dictionary/data_file_handle.h"
@@ -18,6 +25,8 @@
 #include "records/memo_store.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
+#include "system/cluster_store.h"
+#include "system/dictionary.h"
 
 namespace r3test {
 namespace {
@@ -191,6 +200,9 @@ TEST_F(DemoQueryTest, OneTableWithSelections) {
   cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
                                                                   {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
                    "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
+  cases.push_back({"an underscore that is itself",
+                   {Condition("MARA", "MATNR", false, {{"VELDRIX_LIKEMAT_00001*", "VELDRIX_LIKEMAT_00001*"}})},
+                   "AND MATNR NOT GLOB 'MAT_00001*'"});
   cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
                    "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
   cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
@@ -413,6 +425,12 @@ TEST_F(DemoQueryTest, DataClusters) {
                    {"00001002|00001|/101", "00001002|00001|/101", "00001002|00001|/560", "00001002|00002|/101",
                     "00001002|00002|/101", "00001002|00002|/560",
                     "00001003|00001|/101", "00001003|00001|/560", "00001003|00002|/101", "00001003|00002|/560"}});
+  cases.push_back({"table piece, a pattern keeps letter case", "CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "BTEXT"},
+                   {Condition("CL PAYROLL_RESULTS", "PERNR", true, {{"00001001", "00001001"}}),
+                    Condition("CL PAYROLL_RESULTS", "BTEXT", true, {{"VELDRIX_LIKE*pay", "VELDRIX_LIKE*pay"},
+                                                                    {"VELDRIX_LIKE*GROSS", "VELDRIX_LIKE*GROSS"}})},
+                   {"00001001|00001|Basic pay", "00001001|00001|Net pay", "00001001|00002|Basic pay",
+                    "00001001|00002|Net pay"}});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open(c.cluster);
@@ -451,6 +469,241 @@ TEST_F(DemoQueryTest, OneDataFieldOfAClusterSendsNothing) {
   ASSERT_EQ(Run(), 0) << errorText_;
   EXPECT_EQ(RfcTestProgramsSent(), sent);
   EXPECT_EQ(handles_[0]->queryState, nullptr);
+}
+
+// Values that cannot stand in the program as they are: each query is
+// refused with a text that says why, and nothing is sent.
+TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
+  const double infinite = std::numeric_limits<double>::infinity();
+  const double notANumber = std::numeric_limits<double>::quiet_NaN();
+  // Cut at 255 characters its literal would end after ABCDEFGHIJK.
+  const std::string cut = std::string(230, 'a') + "VELDRIX_LIKEABCDEFGHIJK'*";
+  struct Case {
+    const char* name;
+    const char* table;
+    const char* field;
+    std::uint16_t valueType;
+    const void* value;
+  };
+  const Case cases[] = {
+      {"a literal that would be cut", "MAKT", "MAKTX", 11, cut.c_str()},
+      {"a value that is no number for a numeric text field of a data cluster", "CL PAYROLL_HEADER", "SEQNR", 11,
+       "ABC"},
+      {"an infinite number", "VBAP", "NETWR", 7, &infinite},
+      {"a number that is not a number", "VBAP", "NETWR", 7, &notANumber},
+      {"a pattern that needs ESCAPE on a pool table", "ZKVR_UNITT", "MSEHT", 11, "VELDRIX_LIKE*%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int t = Open(c.table);
+    Deliver(t, {c.field});
+    r3::ValueRange range{c.value, 1, c.value, 1};
+    r3::SelectionCondition condition{c.table, c.field, c.valueType, 0, 1, 1, &range};
+    const unsigned sent = RfcTestProgramsSent();
+    EXPECT_EQ(Run({}, {&condition}), 1);
+    EXPECT_GT(std::strlen(errorText_), 20u) << errorText_;
+    EXPECT_EQ(RfcTestProgramsSent(), sent);
+    TearDown();
+    SetUp();
+  }
+  // Lookups of a kept query, after one that found records: a line break in
+  // the value, and no number for a numeric text key of a data cluster. The
+  // records of the former lookup are not read again.
+  struct Lookup {
+    const char* name;
+    const char* table;
+    const char* field;
+    const char* found;
+    const char* value;
+  };
+  const Lookup lookups[] = {
+      {"a line break", "MAKT", "MATNR", "MAT-000001", "MAT-000001\r\nMAT-000002"},
+      {"no number for a numeric text field of a data cluster", "CL PAYROLL_HEADER", "SEQNR", "00001", "ABC"},
+  };
+  for (const Lookup& c : lookups) {
+    SCOPED_TRACE(c.name);
+    int t = Open(c.table);
+    Deliver(t, {c.field});
+    std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(t, c.field));
+    r3::IndexInfo index{};
+    index.keyCount = 1;
+    index.keyFields = &key;
+    r3::IndexChoice choice{1, &index, 0, 0, 0};
+    ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
+    std::vector<unsigned char> record(256);
+    std::vector<std::uint16_t> nulls(4);
+    std::uint16_t recordRead = 0;
+    char errorText[255] = "";
+    auto lookUp = [&](const char* value, int changed) {
+      recordRead = 7;
+      return SQLLookupMatchingRecurringRecord(connection_, handles_[t], value, 0, 11, changed, record.data(),
+                                              nulls.data(), nullptr, nullptr, &recordRead, errorText);
+    };
+    ASSERT_EQ(lookUp(c.found, 1), 0) << errorText;
+    ASSERT_EQ(recordRead, 1);
+    const unsigned sent = RfcTestProgramsSent();
+    EXPECT_EQ(lookUp(c.value, 1), 1);
+    EXPECT_EQ(recordRead, 0);
+    EXPECT_GT(std::strlen(errorText), 20u) << errorText;
+    EXPECT_EQ(RfcTestProgramsSent(), sent);
+    EXPECT_EQ(lookUp(c.value, 0), 0);
+    EXPECT_EQ(recordRead, 0) << "no record of the former lookup";
+    TearDown();
+    SetUp();
+  }
+}
+
+// A number in a condition on a packed field of a data cluster is compared
+// in the program: an equal value and included bounds find exactly the rows
+// that hold them (2500.07 and 2511.18 are no doubles exactly).
+TEST_F(DemoQueryTest, NumbersOnAPackedClusterFieldFindTheRowsTheyName) {
+  const double equal = 250007.0, low = 250014.0, high = 251118.0;
+  struct Case {
+    const char* name;
+    r3::ValueRange range;
+    Records expected;
+  };
+  const Case cases[] = {
+      {"equal", {&equal, 1, &equal, 1}, {"00001001|00001|1000|2500.07"}},
+      {"included bounds", {&low, 1, &high, 1}, {"00001001|00002|1000|2500.14", "00001002|00001|1000|2511.18"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int t = Open("CL PAYROLL_RESULTS");
+    Deliver(t, {"PERNR", "SEQNR", "LGART", "BETRG"});
+    r3::ValueRange range = c.range;
+    r3::SelectionCondition condition{"CL PAYROLL_RESULTS", "BETRG", 7, 0, 1, 1, &range};
+    ASSERT_EQ(Run({}, {&condition}), 0) << errorText_;
+    EXPECT_EQ(Output(), c.expected);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A system of its own beside the demo: a table and a data cluster that hold
+// the same texts, made of the characters that patterns give a meaning.
+class PatternQueryTest : public DemoQueryTest {
+ protected:
+  static void SetUpTestSuite() {
+    DemoQueryTest::SetUpTestSuite();
+    char folder[] = "/tmp/r3-patterns-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    path_ = folder_ + "/system.r3s";
+    std::filesystem::copy_file(DemoSystemPath(), path_);
+    r3sim::Database db(path_, r3sim::Database::Mode::ReadWrite);
+    r3sim::TableDefinition texts;
+    texts.name = "ZKVR_PTEXT";
+    texts.texts = {{"E", "Texts with pattern characters"}};
+    texts.authGroup = "ZK";
+    texts.fields = {r3sim::KeyField("MANDT", "CLNT", 3), r3sim::KeyField("ID", "NUMC", 4),
+                    r3sim::Field("PTEXT", "CHAR", 12)};
+    r3sim::DefineTable(db, texts);
+    std::vector<std::vector<abap::SqlValue>> rows;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+      char id[24];
+      std::snprintf(id, sizeof id, "%04zu", i + 1);
+      rows.push_back({abap::SqlValue::OfText("100"), abap::SqlValue::OfText(id), abap::SqlValue::OfText(kTexts[i])});
+      r3sim::Statement insert = db.Prepare("INSERT INTO ZKVR_PTEXT VALUES ('100', ?, ?)");
+      insert.BindText(1, id);
+      insert.BindText(2, kTexts[i]);
+      insert.Step();
+    }
+    db.Exec("INSERT INTO ZCLUSTDATA (DISPNAME, DBNAME, RELID, PIECENAME, PIECECLASS, REFTAB, REFFIELD, INTTYPE, INTLEN) "
+            "VALUES ('PATTERN_TEXTS', 'ZKVRINDX', 'PT', 'TEXTS', 'T', 'ZKVR_PTEXT', '', '', '000000');"
+            "INSERT INTO ZCLUSTKEY (DBNAME, RELID, KEYNUM, KEYNAME, REFTABNAME, FIELDNAME, INTTYPE, INTLEN) "
+            "VALUES ('ZKVRINDX', 'PT', '01', 'GRP', '', '', 'C', '000004');");
+    r3sim::ClusterPieceData piece{"TEXTS", 'T', {r3sim::ReadStructure(db, "ZKVR_PTEXT")->fields, rows}};
+    r3sim::WriteCluster(db, *r3sim::ReadStructure(db, "ZKVRINDX"), "100", "PT", "0001", {piece});
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void SetUp() override {
+    SystemTest::SetUp();
+    // The check of the traced programs knows the demo's dictionary only;
+    // the same program shapes reach it through the demo's own queries.
+    traceOff_.emplace();
+    r3::ServerLogonRecord record = Record();
+    std::snprintf(record.serverName, sizeof record.serverName, "%s", path_.c_str());
+    char password[32];
+    std::snprintf(password, sizeof password, "%s", kDemo.password);
+    char errorText[255] = "";
+    ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection_, password, 1, errorText), 0) << errorText;
+  }
+
+  // The rows of an SQL query on this system's file, as Sql gives them.
+  static Records SqlHere(const std::string& query) {
+    Records rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK) << query;
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+      rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + "|" +
+                     reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  void TearDown() override {
+    DemoQueryTest::TearDown();
+    traceOff_.reset();
+  }
+
+  std::optional<TraceOff> traceOff_;
+  static constexpr const char* kTexts[] = {"50%", "50% off", "5000", "A_B", "AXB", "A#B", "A*B",
+                                           "A+B", "a+b", "A\\B", "chf", "CHF", "#1 50%"};
+  static std::string folder_;
+  static std::string path_;
+};
+
+std::string PatternQueryTest::folder_;
+std::string PatternQueryTest::path_;
+
+TEST_F(PatternQueryTest, APatternMeansTheSameOnATableAndOnADataCluster) {
+  struct Case {
+    const char* value;  // the selection value
+    bool include;
+    const char* glob;   // what it means, as SQL on the system file
+  };
+  const Case cases[] = {
+      {"VELDRIX_LIKE*%*", true, "PTEXT GLOB '*%*'"},
+      {"VELDRIX_LIKE*%*", false, "PTEXT NOT GLOB '*%*'"},
+      {"VELDRIX_LIKE50%", true, "PTEXT = '50%'"},
+      {"VELDRIX_STARTWITH50%", true, "PTEXT GLOB '50%*'"},
+      {"VELDRIX_LIKEA_B", true, "PTEXT = 'A_B'"},
+      {"VELDRIX_LIKEA?B", true, "PTEXT GLOB 'A?B'"},
+      {"VELDRIX_LIKE#*%", true, "PTEXT GLOB '#*%'"},
+      {"VELDRIX_LIKEA#B", true, "PTEXT = 'A#B'"},
+      {"VELDRIX_LIKEA\\*B", true, "PTEXT = 'A*B'"},
+      {"VELDRIX_STARTWITHA*", true, "PTEXT GLOB 'A[*]*'"},
+      {"VELDRIX_LIKEA+B", true, "PTEXT = 'A+B'"},
+      {"VELDRIX_LIKEa+*", true, "PTEXT GLOB 'a+*'"},
+      {"VELDRIX_LIKEA\\\\B", true, "PTEXT = 'A\\B'"},
+      {"VELDRIX_LIKEchf", true, "PTEXT = 'chf'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.include ? "" : "not ") + c.value);
+    const Records expected = SqlHere(std::string("SELECT ID, RTRIM(PTEXT) FROM ZKVR_PTEXT WHERE MANDT = '100' AND ") +
+                                     c.glob);
+    EXPECT_FALSE(expected.empty());
+    for (const char* dataFile : {"ZKVR_PTEXT", "CL PATTERN_TEXTS"}) {
+      SCOPED_TRACE(dataFile);
+      int t = Open(dataFile);
+      Deliver(t, {"ID", "PTEXT"});
+      Condition condition(dataFile, "PTEXT", c.include, {{c.value, c.value}});
+      ASSERT_EQ(Run({}, {&condition.record}), 0) << errorText_;
+      EXPECT_EQ(Output(), expected);
+      TearDown();
+      SetUp();
+    }
+  }
 }
 
 }  // namespace

@@ -292,10 +292,14 @@ TEST_F(HostileInput, ValuesMadeToBreakOutStayValues) {
     std::vector<unsigned char> buffer(200);
     std::vector<std::uint16_t> nulls(4);
     char errorText[255] = "";
+    const unsigned sentBefore = RfcTestProgramsSent();
     const int result = SQLLookupMatchingRecurringRecord(connection_, session.Handle(makt), value.c_str(), 0, 11, 1,
                                                         buffer.data(), nulls.data(), nullptr, nullptr, &recordRead,
                                                         errorText);
-    EXPECT_TRUE((result == 0 && recordRead == 0) || std::strncmp(errorText, "R/3 error:", 10) == 0)
+    // No record, the server's refusal, or one before anything is sent (a
+    // line break cannot stand in a literal).
+    const bool refusedHere = result == 1 && errorText[0] != '\0' && RfcTestProgramsSent() == sentBefore;
+    EXPECT_TRUE((result == 0 && recordRead == 0) || std::strncmp(errorText, "R/3 error:", 10) == 0 || refusedHere)
         << value << ": " << result << " " << recordRead << " " << errorText;
   }
   // A condition on a field name made to break out.

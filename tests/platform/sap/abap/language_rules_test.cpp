@@ -139,6 +139,34 @@ TEST(LanguageRules, CaseOfLatin1Letters) {
   });
 }
 
+// CP and NP with what a real system answers: "*" any run, "+" any one
+// character, letter case ignored unless "#" stands before the character,
+// which also makes "*", "+" and "#" themselves.
+TEST(LanguageRules, PatternComparisonAsARealSystemAnswersIt) {
+  struct Probe {
+    const char* text;
+    const char* pattern;
+    bool covers;
+  };
+  const Probe probes[] = {
+      {"chf", "CHF", true},       {"chf", "#C#H#F", false},  {"CHF", "#C#H#F", true},    {"ab", "#a*", true},
+      {"Ab", "#a*", false},       {"\xE4", "\xC4", true},    {"\xE4", "#\xC4", false},   {"AXB", "A+B", true},
+      {"AB", "A+B", false},       {"AXXB", "A+B", false},    {"AB", "A*B", true},        {"A*B", "A#*B", true},
+      {"AXB", "A#*B", false},     {"A+B", "A#+B", true},     {"AXB", "A#+B", false},     {"A#B", "A##B", true},
+      {"AB", "A##B", false},      {"a_b", "A_B", true},      {"AXB", "A_B", false},      {"A%B", "A%B", true},
+      {"AXB", "A%B", false},      {"50", "50*", true},       {"", "*", true},            {"X", "", false},
+  };
+  for (const Probe& c : probes) {
+    SCOPED_TRACE(std::string(c.text) + " CP " + c.pattern);
+    const std::string body = std::string("data: t(10) value '") + c.text + "'.\n" +
+                             "if t cp '" + c.pattern + "'. perform out using 'cp'. endif.\n" +
+                             "if t np '" + c.pattern + "'. perform out using 'np'. endif.\n";
+    abap::GetdataOutcome out = RunBody(body);
+    ASSERT_EQ(out.status, Status::Ok) << out.message;
+    EXPECT_EQ(Output(out), c.covers ? "cp;" : "np;");
+  }
+}
+
 TEST(LanguageRules, PackedOverflowIsBcdOverflow) {
   struct Dump {
     const char* body;

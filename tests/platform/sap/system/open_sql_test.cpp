@@ -1,11 +1,16 @@
 // Open SQL on a lean fixture system: translation of SELECTs, client
-// handling, inactive tables, views, SAP LIKE patterns, ordering, limits,
-// typed results, and values that try to change the SQL.
+// handling, inactive tables, views, SAP LIKE patterns with and without
+// ESCAPE, ordering, limits, typed results, and values that try to change
+// the SQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "abap/getdata_runner.h"
 #include "dictionary.h"
 #include "open_sql.h"
 #include "system_admin.h"
+#include "program_fixtures.h"
 #include "system_fixture.h"
 
 namespace r3sim::testing {
@@ -53,6 +58,22 @@ class OpenSqlTest : public ::testing::Test {
         "('100', '003', 'A_B%C', '100.00', 7), ('100', '004', 'ALPS', '9.99', 5),"
         "('100', '005', 'O''Neil; DROP', '2.00', 1), ('100', '006', 'A*?[', '0.00', 2),"
         "('200', '001', 'OTHER', '1.00', 1)");
+    // Texts made of LIKE's wildcards and the escape character, and a pool
+    // table, for the ESCAPE addition.
+    TableDefinition texts;
+    texts.name = "ZP";
+    texts.texts = {{"E", "Pattern texts"}};
+    texts.fields = {KeyField("MANDT", "CLNT", 3), KeyField("K", "NUMC", 3), Field("TEXT", "CHAR", 10)};
+    DefineTable(db, texts);
+    TableDefinition pool = texts;
+    pool.name = "ZPOOLT";
+    pool.tabclass = "POOL";
+    pool.sqltab = "ZPOOL";
+    DefineTable(db, pool);
+    db.Exec(
+        "INSERT INTO ZP VALUES ('100', '001', '50%'), ('100', '002', '5000'), ('100', '003', 'A_B'),"
+        "('100', '004', 'AXB'), ('100', '005', 'A#B'), ('100', '006', '##'), ('100', '007', 'a_b');"
+        "INSERT INTO ZPOOLT VALUES ('100', '001', 'A_B')");
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -213,12 +234,76 @@ TEST_F(OpenSqlTest, HostileValuesNeverChangeTheSql) {
   EXPECT_EQ(Rows(*system_, session_, all), std::vector<std::string>{"6"});
 }
 
+// LIKE ... ESCAPE in programs, with what a real system answers: the rows
+// found (their keys joined by ";"), or a syntax error or a runtime error.
+TEST_F(OpenSqlTest, LikeWithEscapeAsARealSystemAnswersIt) {
+  using Status = abap::GetdataOutcome::Status;
+  struct Case {
+    const char* select;  // the select statement, into table t
+    Status status;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"select k from zp into table t where text like '50#%' escape '#'.", Status::Ok, "001;"},
+      {"select k from zp into table t where text like '50%'.", Status::Ok, "001;002;"},
+      {"select k from zp into table t where text like 'A#_B' escape '#'.", Status::Ok, "003;"},
+      {"select k from zp into table t where text like 'A_B'.", Status::Ok, "003;004;005;"},
+      {"select k from zp into table t where text like 'A#B'.", Status::Ok, "005;"},
+      {"select k from zp into table t where text like '####' escape '#'.", Status::Ok, "006;"},
+      {"select k from zp into table t where text not like '%#%%' escape '#'.", Status::Ok,
+       "002;003;004;005;006;007;"},
+      {"select k from zp into table t where text like 'A!_B' escape '!'.", Status::Ok, "003;"},
+      {"select k from zp into table t where text like 'A#_B' escape e.", Status::Ok, "003;"},
+      {"select k from zp into table t where text like 'a#_%   ' escape '#'.", Status::Ok, "007;"},
+      {"select k from zpoolt into table t where text like 'A_B'.", Status::Ok, "001;"},
+      // The escape character before any other character, or at the end.
+      {"select k from zp into table t where text like 'A#B' escape '#'.", Status::RuntimeError, ""},
+      {"select k from zp into table t where text like '50#' escape '#'.", Status::RuntimeError, ""},
+      // ESCAPE takes one character, after LIKE only, and not on a pool table.
+      {"select k from zp into table t where text like 'A#_B' escape '##'.", Status::CompileError, ""},
+      {"select k from zp into table t where text like 'A#_B' escape two.", Status::CompileError, ""},
+      {"select k from zp into table t where text = 'A' escape '#'.", Status::CompileError, ""},
+      {"select k from zpoolt into table t where text like 'A#_B' escape '#'.", Status::RuntimeError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    const std::string program = std::string("program probe.\n") +
+                                "FORM getdata tables datatab structure zqdtab1024.\n"
+                                "data: e(1) value '#', two(2) value '##', keys(1024).\n"
+                                "data: begin of t occurs 0, k(3) type n, end of t.\n" +
+                                c.select + "\n" +
+                                "loop at t. concatenate keys t-k ';' into keys. endloop.\n"
+                                "datatab-text = keys. append datatab.\n"
+                                "endform.\n";
+    const abap::GetdataOutcome out = abap::RunGetdata(r3test::ProgramLines(program), session_, system_.get());
+    ASSERT_EQ(out.status, c.status) << out.message;
+    if (c.status != Status::Ok) continue;
+    ASSERT_EQ(out.datatab.size(), 1u);
+    // Without ORDER BY the rows come in the database's order.
+    std::vector<std::string> keys;
+    for (std::size_t at = 0; at + 4 <= out.datatab[0].size() && out.datatab[0][at] != ' '; at += 4) {
+      keys.push_back(out.datatab[0].substr(at, 4));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string sorted;
+    for (const std::string& key : keys) sorted += key;
+    EXPECT_EQ(sorted, c.keys);
+  }
+}
+
 TEST(SapPatternTest, TranslatesToGlobWithGlobCharactersEscaped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Z%", "Z*"}, {"A_C", "A?C"}, {"%", "*"}, {"A*B", "A[*]B"}, {"Q?", "Q[?]"}, {"[X]", "[[]X]"},
       {"Z%   ", "Z*"},  // trailing blanks of a CHAR host variable do not count
   };
   for (const auto& [sap, glob] : cases) EXPECT_EQ(SapPatternToGlob(sap), glob) << sap;
+  const std::vector<std::pair<std::string, std::string>> escaped = {
+      {"50#%", "50%"}, {"A#_B%", "A_B*"}, {"##", "#"}, {"#%*#_?", "%[*]_[?]"}, {"#__", "_?"},
+  };
+  for (const auto& [sap, glob] : escaped) EXPECT_EQ(SapPatternToGlob(sap, "#"), glob) << sap;
+  for (const char* refused : {"A#B", "50#", "#", "## #"}) {
+    EXPECT_THROW(SapPatternToGlob(refused, "#"), abap::SystemFailure) << refused;
+  }
 }
 
 }  // namespace
