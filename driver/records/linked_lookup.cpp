@@ -1,6 +1,5 @@
 #include "records/linked_lookup.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "dictionary/data_file_handle.h"
@@ -10,6 +9,7 @@
 #include "query/link_conditions.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
+#include "records/output_count.h"
 #include "records/record_reading.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
@@ -75,11 +75,8 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   if (result != 0) return result;
   state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
   if (state.outputReader == nullptr) return kOutOfMemory;
-  char first[16];
-  if (state.outputReader->ReadValue(first, 15) == 1) {
-    state.rowSet->recordCount = static_cast<std::uint32_t>(std::strtol(first, nullptr, 10));
-  }
-  return kOk;
+  // Each run writes its own count, checked against its own rows.
+  return TakeRecordCount(state, errorText);
 }
 
 }  // namespace r3
