@@ -85,7 +85,7 @@ TEST(ProgramOutputReader, Cases) {
       {"length past the line's end", {"9:AB", "1:C:"}, 10, {"AB", "C"}, true},
       {"length digits that overflow", {"99999999999999999999999:X:", "1:Y:"}, 10, {"X:", "Y"}, true},
       {"garbage before the colon", {"4x:abcd:"}, 10, {"abcd"}, true},
-      {"value longer than its length says", {"2:ABC:1:D:"}, 10, {"AB", "", "", ""}, true},
+      {"value longer than its length says", {"1:Z:2:ABC1:D:"}, 10, {"Z", "AB", "D"}, true},
       {"only a colon", {":"}, 10, {""}, true},
   };
   for (const ReaderCase& c : cases) Check(c);
