@@ -207,7 +207,7 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
     }
   }
   lines.Append(".");
-  if (BuildClusterColumns(dataFile, *tableInfos[t], lines) != 0) throw std::bad_alloc();
+  Check(BuildClusterColumns(dataFile, *tableInfos[t], lines, errorText), errorText);
   lines.Append("append temptab.");
   if (IsTablePiece(cluster)) lines.Append("endloop.");
   lines.Append("endloop.");
@@ -320,7 +320,7 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
 }
 
 int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines) noexcept {
+                        ProgramLines& formLines, char* errorText) noexcept {
   try {
     QueryState& state = *dataFile.queryState;
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -341,8 +341,8 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
       ++m;
     }
     return 0;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

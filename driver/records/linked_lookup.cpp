@@ -44,6 +44,7 @@ void ForgetOutput(QueryState& state) {
   HeapDelete(state.outputReader);
   state.outputReader = nullptr;
   state.rowSet->recordCount = 0;
+  state.unstoredMemo = nullptr;
 }
 
 }  // namespace
@@ -94,6 +95,6 @@ R3_EXPORT(SQLLookupMatchingRecurringRecord)(r3::SapConnection* connection, r3::D
       if (result != 0) return result;
     }
     std::uint32_t reserved = 0;
-    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved);
+    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved, errorText);
   });
 }

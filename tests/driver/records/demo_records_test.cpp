@@ -9,6 +9,7 @@
 #include "dictionary/data_file_handle.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
+#include "records/memo_store.h"
 
 namespace r3test {
 namespace {
@@ -244,7 +245,7 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
   TearDown();
   SetUp();
   const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
-  if (!HasLatin1Letters(texts)) return;
+  ASSERT_TRUE(HasLatin1Letters(texts)) << "the long texts of the demo hold German letters";
   t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
@@ -447,6 +448,44 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
   EXPECT_EQ(MemoFiles(), std::vector<std::string>{}) << "closing the last data file removes the memo files";
   EXPECT_EQ(std::string(text), texts[0][1]);
   EXPECT_EQ(SQLFreePersistentMemoField(0, &text, 0), 0);
+}
+
+TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  const Rows texts = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  const std::string folder = tmpdir_ + "/missing";
+  setenv("TMPDIR", folder.c_str(), 1);
+  const unsigned sent = RfcTestProgramsSent();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(std::string(errorText_), "Cannot create a memo file for long texts in " + folder + "/.");
+  EXPECT_EQ(RfcTestProgramsSent(), sent) << "nothing was sent";
+  setenv("TMPDIR", tmpdir_.c_str(), 1);
+  // A disk that fills up while the rows are read: the row whose text does
+  // not fit, and every later one (also once there is room again), is a
+  // failure, never an empty text.
+  struct Case {
+    const char* what;
+    long long freeSpace;
+    std::size_t rowsBefore;
+  };
+  for (const Case& c : {Case{"full from the start", 0, 0}, Case{"full after the first text", 301, 1},
+                        Case{"room for all but the last byte of the second", 301 + 1500, 1}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(), 0) << errorText_;
+    const std::string file = handles_[t]->queryState->memoStores[1]->Path();
+    win32_testing::SetFreeDiskSpace(c.freeSpace);
+    for (std::size_t row = 0; row < c.rowsBefore; ++row) {
+      ASSERT_EQ(Read(t), (std::pair<int, int>{0, 1}));
+      EXPECT_EQ(MemoText(t, Shown(t, 1)[1]), texts[row][0]);
+    }
+    for (int again = 0; again < 2; ++again) {
+      char errorText[255] = "";
+      EXPECT_EQ(Read(t, errorText), (std::pair<int, int>{1, 0}));
+      EXPECT_EQ(std::string(errorText), "Cannot write a long text to the memo file " + file + ".");
+      win32_testing::SetFreeDiskSpace(-1);
+    }
+  }
 }
 
 TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
@@ -701,6 +740,16 @@ TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
     b.Fill();
     std::uint16_t recordRead = 0;
     char errorText[255] = "";
+    if (round == 4) {
+      // A full disk fails this lookup's read; the next lookup starts afresh.
+      win32_testing::SetFreeDiskSpace(0);
+      EXPECT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1,
+                                                 b.record1.data(), b.nulls1.data(), nullptr, nullptr, &recordRead,
+                                                 errorText),
+                1);
+      EXPECT_EQ(std::strncmp(errorText, "Cannot write a long text to the memo file ", 42), 0) << errorText;
+      win32_testing::SetFreeDiskSpace(-1);
+    }
     ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
                                                b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
               0)
