@@ -20,7 +20,6 @@ MemoStore::MemoStore() noexcept {
   if (path_ == nullptr) {
     DeleteFileA(path);  // the system made the file; without its path it would stay
     outOfMemory_ = true;
-    std::snprintf(failure_, sizeof failure_, "Out of memory for the memo file's name.");
     return;
   }
   file_ = _lopen(path_, OF_READWRITE);
