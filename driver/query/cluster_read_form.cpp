@@ -210,9 +210,7 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
     }
   }
   lines.Append(".");
-  const int columns = BuildClusterColumns(dataFile, *tableInfos[t], lines);
-  if (columns == 2) throw std::bad_alloc();
-  if (columns != 0) throw QueryRefused("The query reads no field of %.40s, and it has none to read.", dataFile.name);
+  Check(BuildClusterColumns(dataFile, *tableInfos[t], lines, errorText), errorText);
   lines.Append("append temptab.");
   if (IsTablePiece(cluster)) lines.Append("endloop.");
   lines.Append("endloop.");
@@ -325,7 +323,7 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
 }
 
 int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines) noexcept {
+                        ProgramLines& formLines, char* errorText) noexcept {
   try {
     QueryState& state = *dataFile.queryState;
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -334,7 +332,13 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
     if (DeliversNoField(info)) {
       // temptab keeps the one field that the frame gives content-<t>.
       const int j = ReadOnlyField(dataFile, info);
-      if (j < 0) return 1;
+      if (j < 0) {
+        if (errorText != nullptr) {
+          std::snprintf(errorText, kErrorTextSize, "The query reads no field of %.40s, and it has none to read.",
+                        dataFile.name);
+        }
+        return 1;
+      }
       read_form::RegisterReadOnlyColumn(state, dataFile, j);
       WriteAssignment(formLines, cluster, own[j], info.fields[j], j, 0);
       return 0;
@@ -354,8 +358,8 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
       ++m;
     }
     return 0;
-  } catch (const std::bad_alloc&) {
-    return 2;
+  } catch (...) {
+    return GeneratorFailureCode(errorText);
   }
 }
 

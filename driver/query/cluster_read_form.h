@@ -35,9 +35,10 @@ int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
 
 // Makes the data file's RecordLayout, registers its query columns and memo
 // stores, and writes the lines that fill temptab from the key and the
-// piece. Returns 0, 1 when the data file delivers no field and has none to
-// read in its place, or 2 when memory ran out.
+// piece. Returns 0, 2 when memory ran out, or 1 with errorText (may be
+// null) when the data file delivers no field and has none to read in its
+// place, or when a memo store has no file.
 int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines) noexcept;
+                        ProgramLines& formLines, char* errorText) noexcept;
 
 }  // namespace r3

@@ -4,7 +4,6 @@
 // data file for lookups.
 #include "query/query_export.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "dictionary/cluster_info.h"
@@ -15,6 +14,7 @@
 #include "query/query_checks.h"
 #include "query/query_state.h"
 #include "query/read_forms.h"
+#include "records/output_count.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
@@ -39,12 +39,6 @@ bool IsSingleClusterDataField(DataFileHandle* const* dataFiles, DataFileInfo* co
 // Takes the data files away from whatever query they took part in.
 void DetachAll(DataFileHandle* const* dataFiles, int tableCount) {
   for (int t = 0; t < tableCount; ++t) AttachQueryState(*dataFiles[t], nullptr);
-}
-
-// The decimal number at the start of text (blanks and a sign allowed before
-// the digits); 0 when there are no digits.
-std::uint32_t ParseRecordCount(const char* text) {
-  return static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
 }
 
 int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
@@ -116,8 +110,7 @@ int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
         DetachAll(dataFiles, tableCount);
         return kOutOfMemory;
       }
-      char first[16];
-      if (state.outputReader->ReadValue(first, 15) == 1) state.rowSet->recordCount = ParseRecordCount(first);
+      return TakeRecordCount(state, errorText);
     }
     return kOk;
   }

@@ -30,6 +30,9 @@ struct QueryState : HeapObject {
   MemoStore** memoStores = nullptr;   // owned; one slot per column, null for non-memo columns
   std::uint16_t memoSlotCount = 0;    // slots of memoStores
   ProgramOutputReader* outputReader = nullptr;  // owned; over outputTable
+  // The memo store whose file did not take a long value of the current
+  // output (a full disk): no further row of that output is delivered.
+  MemoStore* unstoredMemo = nullptr;
   std::uint32_t users = 0;            // data files whose queryState is this one
 };
 

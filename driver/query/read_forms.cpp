@@ -72,11 +72,14 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
   if (record == 1 && (field.valueType == 13 || field.valueType == 14)) {
     MemoStore* store = HeapNew<MemoStore>();
     if (store == nullptr) throw std::bad_alloc();
-    // A store that lost its file for want of memory would hand out every
-    // long text of the column as empty.
-    if (store->OutOfMemory()) {
+    // A store without its file would hand out every long text of the
+    // column as empty: the query is refused before anything is sent.
+    if (!store->HasFile()) {
+      const bool outOfMemory = store->OutOfMemory();
+      const QueryRefused refusal("%s", store->Failure());
       HeapDelete(store);
-      throw std::bad_alloc();
+      if (outOfMemory) throw std::bad_alloc();
+      throw refusal;
     }
     state.memoStores[c] = store;
   }

@@ -11,6 +11,7 @@
 #include "query/link_conditions.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
+#include "records/output_count.h"
 #include "records/record_reading.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
@@ -45,6 +46,7 @@ void ForgetOutput(QueryState& state) {
   HeapDelete(state.outputReader);
   state.outputReader = nullptr;
   state.rowSet->recordCount = 0;
+  state.unstoredMemo = nullptr;
 }
 
 }  // namespace
@@ -86,11 +88,8 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   if (result != 0) return result;
   state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
   if (state.outputReader == nullptr) return kOutOfMemory;
-  char first[16];
-  if (state.outputReader->ReadValue(first, 15) == 1) {
-    state.rowSet->recordCount = static_cast<std::uint32_t>(std::strtol(first, nullptr, 10));
-  }
-  return kOk;
+  // Each run writes its own count, checked against its own rows.
+  return TakeRecordCount(state, errorText);
 }
 
 }  // namespace r3
@@ -108,6 +107,6 @@ R3_EXPORT(SQLLookupMatchingRecurringRecord)(r3::SapConnection* connection, r3::D
       if (result != 0) return result;
     }
     std::uint32_t reserved = 0;
-    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved);
+    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved, errorText);
   });
 }

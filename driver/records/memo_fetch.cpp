@@ -27,9 +27,11 @@ int FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** tex
   auto* buffer = static_cast<char*>(HeapAllocate(static_cast<std::size_t>(ref->byteCount) + 1u));
   if (buffer == nullptr) return kOutOfMemory;
   std::uint32_t read = 0;
+  // The file holds the value (checked above): no text for it would pass
+  // for an empty value.
   if (store->ReadAt(buffer, ref->byteCount, ref->offset, &read) == 0) {
     HeapRelease(buffer);
-    return kOk;
+    return kOutOfMemory;
   }
   buffer[read] = '\0';
   *text = buffer;

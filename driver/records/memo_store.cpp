@@ -1,13 +1,21 @@
 #include "records/memo_store.h"
 
+#include <cstdio>
+
 namespace r3 {
 
 MemoStore::MemoStore() noexcept {
   char folder[MAX_PATH + 1] = "";
   char path[MAX_PATH + 1] = "";
   DWORD folderLength = GetTempPathA(MAX_PATH, folder);
-  if (folderLength == 0 || folderLength > MAX_PATH) return;
-  if (GetTempFileNameA(folder, "memo", 0, path) == 0) return;
+  if (folderLength == 0 || folderLength > MAX_PATH) {
+    std::snprintf(failure_, sizeof failure_, "Cannot create a memo file for long texts: there is no temporary folder.");
+    return;
+  }
+  if (GetTempFileNameA(folder, "memo", 0, path) == 0) {
+    std::snprintf(failure_, sizeof failure_, "Cannot create a memo file for long texts in %s.", folder);
+    return;
+  }
   path_ = HeapCopyText(path);
   if (path_ == nullptr) {
     DeleteFileA(path);  // the system made the file; without its path it would stay
@@ -15,6 +23,7 @@ MemoStore::MemoStore() noexcept {
     return;
   }
   file_ = _lopen(path_, OF_READWRITE);
+  if (file_ == HFILE_ERROR) std::snprintf(failure_, sizeof failure_, "Cannot open the memo file %s.", path_);
   defaultOffset_ = 0;
 }
 
@@ -34,7 +43,7 @@ int MemoStore::Append(const void* bytes, std::uint32_t count, std::uint32_t* wri
   const LONG end = _llseek(file_, 0, FILE_END);
   if (count == 0 || end == HFILE_ERROR || end < 0) return 0;
   const UINT done = _lwrite(file_, static_cast<LPCCH>(bytes), count);
-  if (done == static_cast<UINT>(HFILE_ERROR) || done == 0) return 0;
+  if (done == static_cast<UINT>(HFILE_ERROR) || done != count) return 0;
   *written = done;
   *offset = static_cast<std::uint32_t>(end);
   return 1;

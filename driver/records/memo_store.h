@@ -16,7 +16,7 @@ class MemoStore : public HeapObject {
  public:
   // Creates a new empty file named "memo..." in the Windows temporary
   // directory and opens it for reading and writing. When that fails the
-  // store exists without a file.
+  // store exists without a file, and Failure() says why.
   MemoStore() noexcept;
   // Closes the file and deletes it.
   ~MemoStore();
@@ -24,8 +24,8 @@ class MemoStore : public HeapObject {
   MemoStore& operator=(const MemoStore&) = delete;
 
   // Writes count bytes at the end of the file. Answers 1 with the bytes
-  // written and the offset they start at; 0 with both 0 when nothing could
-  // be written.
+  // written and the offset they start at; 0 with both 0 when they could not
+  // all be written (a full disk): part of a value is no value.
   int Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
              std::uint32_t* offset) noexcept;
   // Reads up to count bytes from offset into destination. Answers 1 with the
@@ -41,12 +41,16 @@ class MemoStore : public HeapObject {
   // has no file for want of memory, not for want of a temporary folder.
   bool OutOfMemory() const noexcept { return outOfMemory_; }
   const char* Path() const noexcept { return path_; }
+  // For a store without a file: the user's text of what failed, naming the
+  // folder or the file; empty for a store with a file.
+  const char* Failure() const noexcept { return failure_; }
 
  private:
   HFILE file_ = HFILE_ERROR;
   std::uint32_t defaultOffset_ = 0;  // the offset a failed append reports
   char* path_ = nullptr;             // owned
   bool outOfMemory_ = false;
+  char failure_[MAX_PATH + 64] = "";
 };
 
 }  // namespace r3

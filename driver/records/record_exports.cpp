@@ -6,18 +6,18 @@ using r3::R3Unused;
 
 R3_EXPORT(SQLReadNextRecurringRecord)(r3::SapConnection*, r3::DataFileHandle* dataFile, void* buffer1,
                                       std::uint16_t* nulls1, void* buffer2, std::uint16_t* nulls2,
-                                      std::uint16_t* recordRead, std::uint32_t* reserved, char*) {
+                                      std::uint16_t* recordRead, std::uint32_t* reserved, char* errorText) {
   return r3::RunExport([&]() -> std::int32_t {
-    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, reserved);
+    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, reserved, errorText);
   });
 }
 
 R3_EXPORT(SQLReadFlatRecord)(r3::SapConnection*, r3::DataFileHandle* dataFile, void* buffer1,
                              std::uint16_t* nulls1, void* buffer2, std::uint16_t* nulls2,
-                             std::uint16_t* recordRead, char*) {
+                             std::uint16_t* recordRead, char* errorText) {
   return r3::RunExport([&]() -> std::int32_t {
     std::uint32_t reserved = 0;
-    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved);
+    return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved, errorText);
   });
 }
 

@@ -1,9 +1,12 @@
 #include "records/record_reading.h"
 
+#include <cstdio>
+
 #include "dictionary/data_file_handle.h"
 #include "interface/exports.h"
 #include "query/query_state.h"
 #include "query/record_placement.h"
+#include "records/memo_store.h"
 #include "records/row_set.h"
 #include "records/value_conversion.h"
 
@@ -30,6 +33,15 @@ int DeliverList(const FieldPlacement* placements, std::uint16_t count, RowSet& r
   return 0;
 }
 
+// The read's answer once a long value did not reach its memo file.
+int UnstoredMemo(const MemoStore& store, char* errorText) {
+  if (errorText != nullptr) {
+    std::snprintf(errorText, kErrorTextSize, "Cannot write a long text to the memo file %s.",
+                  store.Path() != nullptr ? store.Path() : "");
+  }
+  return kFailed;
+}
+
 // A list with entries needs its buffer and its null flags.
 bool HasRoom(std::uint16_t count, const void* buffer, const std::uint16_t* nulls) {
   return count == 0 || (buffer != nullptr && nulls != nullptr);
@@ -38,13 +50,16 @@ bool HasRoom(std::uint16_t count, const void* buffer, const std::uint16_t* nulls
 }  // namespace
 
 int ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::uint16_t* recordRead,
-                   std::uint32_t* reserved) noexcept {
+                   std::uint32_t* reserved, char* errorText) noexcept {
   if (dataFile == nullptr || dataFile->rowSet == nullptr) return kInvalidArgument;
   QueryState* state = dataFile->queryState;
   // A query kept for lookups has no output until its first lookup.
   if (state == nullptr || state->outputTable == ITAB_NULL || state->rowSet == nullptr) return kOk;
   if (recordRead != nullptr) *recordRead = 0;
   if (reserved != nullptr) *reserved = 0;
+  // The row of a long value that was not stored, and every later one,
+  // would lack that text: none of them is delivered.
+  if (state->unstoredMemo != nullptr) return UnstoredMemo(*state->unstoredMemo, errorText);
   // A run that failed left an output table but no reader: no record.
   if (state->outputReader == nullptr) return kOk;
   const RecordLayout* layout = dataFile->recordLayout;
@@ -55,7 +70,7 @@ int ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::
   }
   RowSet& rowSet = *state->rowSet;
   RowBuffer* row = rowSet.CurrentRow(dataFile->firstOfQuery, *state);
-  if (row == nullptr) return kOk;
+  if (row == nullptr) return state->unstoredMemo != nullptr ? UnstoredMemo(*state->unstoredMemo, errorText) : kOk;
   int result = DeliverList(layout != nullptr ? layout->list1 : nullptr, count1, rowSet, *row, buffers.buffer1,
                            buffers.nulls1, ConvertValue);
   if (result == 0) {

@@ -22,10 +22,13 @@ struct RecordBuffers {
 // query's first data file fetches the next row first, and only its last
 // data file fills record buffer 2. *recordRead (may be null) is 1 when a
 // record was delivered. Answers 0 (also at the end of the rows, with
-// *recordRead 0), or 7 for an unusable handle or a column without a
-// conversion. Before the query has run nothing is written.
+// *recordRead 0), 7 for an unusable handle or a column without a
+// conversion, or 1 with errorText (may be null) once a long value of the
+// output could not be written to its memo file: then this and every later
+// read of the output delivers nothing. Before the query has run nothing is
+// written.
 int ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::uint16_t* recordRead,
-                   std::uint32_t* reserved) noexcept;
+                   std::uint32_t* reserved, char* errorText) noexcept;
 
 // The number of records the data file's query returned; 1 for a data file
 // whose query has not run.

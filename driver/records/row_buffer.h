@@ -37,8 +37,9 @@ class RowBuffer : public BufferBase {
   // blanks (a numeric value's trailing minus sign moved to its front), long
   // values appended whole to the column's memo store with a MemoRef left in
   // the slot. Allocates nothing. 1, or 0 when the output has no further
-  // value (slots filled before that keep their new text) or the query has
-  // no output reader.
+  // value (slots filled before that keep their new text), the query has
+  // no output reader, or a memo store did not take its value (then
+  // state.unstoredMemo names that store).
   int FetchRow(QueryState& state) noexcept;
 
   // The slot of a column; null for an index outside the buffer.

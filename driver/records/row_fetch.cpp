@@ -66,7 +66,11 @@ int RowBuffer::FetchRow(QueryState& state) noexcept {
         const auto length = static_cast<std::uint32_t>(std::strlen(longValue_));
         std::uint32_t written = 0;
         std::uint32_t offset = 0;
-        store->Append(longValue_, length + 1u, &written, &offset);
+        if (store->Append(longValue_, length + 1u, &written, &offset) == 0) {
+          // A reference to nothing would deliver the text as empty.
+          state.unstoredMemo = store;
+          return 0;
+        }
         const MemoRef ref{static_cast<std::uint16_t>(i), written, offset};
         std::memcpy(slot.text, &ref, sizeof ref);
         slot.holdsMemoRef = 1;

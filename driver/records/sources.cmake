@@ -11,5 +11,6 @@ list(APPEND R3_DRIVER_SOURCES
   records/record_reading.cpp
   records/record_exports.cpp
   records/linked_lookup.cpp
+  records/output_count.cpp
   records/memo_fetch.cpp
 )

@@ -18,6 +18,7 @@ struct ItemSpan {
   std::size_t next;      // always beyond the item's start, at most the line length
   std::size_t declared;  // the item's length as written, capped past the line
   bool hasColon;
+  bool whole;  // its colon follows its digits and its value ends with a colon inside the line
 };
 
 // The item at position (below length) of a trimmed line.
@@ -35,17 +36,18 @@ ItemSpan NextItem(const char* line, std::size_t length, std::size_t position) {
   const void* colon = std::memchr(line + position, ':', length - position);
   if (colon == nullptr) {
     // Not an item: hand out what follows the digits and end the line.
-    return {digitsEnd, length - digitsEnd, length, declared, false};
+    return {digitsEnd, length - digitsEnd, length, declared, false, false};
   }
   std::size_t colonAt = static_cast<std::size_t>(static_cast<const char*>(colon) - line);
   std::size_t valueStart = colonAt + 1;
   std::size_t available = length - valueStart;
-  if (declared >= available) return {valueStart, available, length, declared, true};
-  return {valueStart, declared, valueStart + declared + 1, declared, true};
+  if (declared >= available) return {valueStart, available, length, declared, true, false};
+  const bool whole = colonAt == digitsEnd && line[valueStart + declared] == ':';
+  return {valueStart, declared, valueStart + declared + 1, declared, true, whole};
 }
 
 // The common item, found without a search: its colon follows its digits and
-// its value ends inside the line. Gives where the value starts and its
+// its value ends inside the line with a colon. Gives where the value starts and its
 // length; false for any other item, which NextItem then takes apart. Both
 // agree on every item this one accepts.
 inline bool ShortItemAt(const char* line, std::size_t length, std::size_t position, std::size_t& valueStart,
@@ -60,7 +62,7 @@ inline bool ShortItemAt(const char* line, std::size_t length, std::size_t positi
   }
   if (at >= length || line[at] != ':') return false;
   valueStart = at + 1;
-  if (declared >= length - valueStart) return false;
+  if (declared >= length - valueStart || line[valueStart + declared] != ':') return false;
   valueLength = declared;
   return true;
 }
@@ -106,6 +108,7 @@ struct Cursor {
   std::uint32_t length;
   std::uint32_t lead;  // leading blanks removed from the current line
   std::size_t width;   // of the table's lines; 0 until the first line is read
+  bool broken;         // an item walked so far was not whole
 };
 
 // Copies n characters of the current line from `from` on, the blanks that
@@ -140,11 +143,12 @@ bool NextLine(Cursor& cursor, bool continuation = false) {
 }
 
 // True when the item is a long value that the program wrote on to the end
-// of the line and went on with in the following lines.
+// of the line and went on with in the following lines; also one that ends
+// exactly with the line, whose colon opens the next one.
 bool SpansLines(const Cursor& cursor, const ItemSpan& item, std::size_t width) {
   std::size_t column = cursor.lead + item.valueStart;
-  return width > 0 && item.hasColon && item.declared > item.valueLength && item.declared <= kLongestSpanningValue &&
-         column + item.declared >= width && column <= width;
+  return width > 0 && item.hasColon && !item.whole && item.declared >= item.valueLength &&
+         item.declared <= kLongestSpanningValue && column + item.declared >= width && column <= width;
 }
 
 // Reads the value of a spanning item: the rest of this line to its width,
@@ -162,6 +166,7 @@ void ReadSpanningValue(Cursor& cursor, const ItemSpan& item, char* dest, std::si
   while (remaining > 0) {
     if (!NextLine(cursor, true)) {
       cursor.position = cursor.length;
+      cursor.broken = true;
       return;
     }
     std::size_t n = remaining < width ? remaining : width;
@@ -171,7 +176,11 @@ void ReadSpanningValue(Cursor& cursor, const ItemSpan& item, char* dest, std::si
     endsWithLine = n == width;
   }
   if (!endsWithLine) {
-    if (cursor.position < cursor.length && cursor.line[cursor.position] == ':') ++cursor.position;
+    if (cursor.position < cursor.length && cursor.line[cursor.position] == ':') {
+      ++cursor.position;
+    } else {
+      cursor.broken = true;
+    }
     return;
   }
   // The value ended with its line: its colon opens the next one.
@@ -180,6 +189,8 @@ void ReadSpanningValue(Cursor& cursor, const ItemSpan& item, char* dest, std::si
   if (next != nullptr && width > 0 && next[0] == ':') {
     NextLine(cursor, true);
     cursor.position = 1;
+  } else {
+    cursor.broken = true;
   }
 }
 
@@ -195,6 +206,7 @@ bool NextValue(Cursor& cursor, char* dest, std::size_t limit, std::size_t& copie
     ReadSpanningValue(cursor, item, dest, limit, copied);
     return true;
   }
+  if (!item.whole) cursor.broken = true;
   Take(cursor, item.valueStart, item.valueLength, dest, limit, copied);
   cursor.position = static_cast<std::uint32_t>(item.next);
   return true;
@@ -228,7 +240,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
     position_ = static_cast<std::uint32_t>(valueStart + valueLength + 1);
     return 1;
   }
-  Cursor cursor{table_, line_, lineNumber_, position_, lineLength_, lead_, width_};
+  Cursor cursor{table_, line_, lineNumber_, position_, lineLength_, lead_, width_, false};
   std::size_t limit = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);
   std::size_t copied = 0;
   // NextValue writes nothing into dest when it answers false.
@@ -238,6 +250,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
   lineLength_ = cursor.length;
   lead_ = cursor.lead;
   width_ = cursor.width;
+  if (cursor.broken) broken_ = true;
   if (!read) return 0;
   if (dest != nullptr) {
     dest[copied] = '\0';
@@ -248,11 +261,12 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
 
 int ProgramOutputReader::CountValues() noexcept {
   if (valueCount_ != -1 || table_ == ITAB_NULL) return valueCount_;
-  char line[kOutputLineLength + 1];
-  Cursor cursor{table_, line, 0, 0, 0, 0, width_};
+  // A reader of its own walks the table as ReadValue does, short items
+  // without a search, and leaves this one's position alone.
+  ProgramOutputReader walker(table_, 0);
   std::int32_t count = 0;
-  std::size_t copied = 0;
-  while (NextValue(cursor, nullptr, 0, copied)) ++count;
+  while (walker.ReadValue(nullptr, 0) == 1) ++count;
+  if (walker.broken_) broken_ = true;
   valueCount_ = count;
   return valueCount_;
 }

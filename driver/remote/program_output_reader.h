@@ -50,6 +50,12 @@ class ProgramOutputReader : public HeapObject {
   // values ReadValue hands out.
   int CountValues() noexcept;
 
+  // True once reading or counting met an item that is not whole: no colon
+  // right after its length, a value without its closing colon, a long value
+  // whose following lines are missing. Such an output was cut or garbled
+  // on its way; the values handed out for it are not the server's.
+  bool MetBrokenItem() const noexcept { return broken_; }
+
  private:
   std::int32_t ownsTable_;
   std::uint32_t lineNumber_;
@@ -59,6 +65,7 @@ class ProgramOutputReader : public HeapObject {
   std::int32_t valueCount_;
   std::size_t width_;  // of the table's lines, once a line was read; 0 before
   std::size_t lastLength_ = 0;
+  bool broken_ = false;
   ITAB_H table_;
   char line_[kOutputLineLength + 1];
 };

@@ -312,7 +312,8 @@ TEST_F(R3reportTest, LongTextsAreWholeInCsvAndJson) {
   Result json = R3report({"query", "ZKVR_LTEXT", "--fields", "ID,LTEXT", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
   const std::string longest = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' AND ID = '0003'")[0][0];
-  ASSERT_EQ(longest.size(), 5000u);
+  // 5000 characters, some of them German letters of two bytes in UTF-8.
+  ASSERT_EQ(std::count_if(longest.begin(), longest.end(), [](char c) { return (c & 0xC0) != 0x80; }), 5000);
   std::string escaped;
   for (char c : longest) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
   EXPECT_NE(json.out.find("\"ZKVR_LTEXT.LTEXT\":\"" + escaped + "\""), std::string::npos);

@@ -50,7 +50,12 @@ void CheckMemoFiles(const char* system) {
   {
     host::ReportQuery query(connection, spec);
     std::size_t rows = query.Run([&](const std::vector<host::Cell>& row) {
-      if (row.size() > 1 && row[1].text.size() > longest) longest = row[1].text.size();
+      // The host hands out UTF-8: a German letter of the text is two bytes.
+      std::size_t characters = 0;
+      if (row.size() > 1) {
+        for (char c : row[1].text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }
+      if (characters > longest) longest = characters;
       during = MemoFiles();
     });
     Check(rows == 3, "three long texts, got %lu", static_cast<unsigned long>(rows));

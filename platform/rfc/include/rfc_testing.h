@@ -31,6 +31,13 @@ RFC_EXPORT void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exce
  * stays usable. */
 RFC_EXPORT void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n);
 
+/* The nth call, when it runs Z_KVR_FETCH_DATA successfully, hands back
+ * other lines in KVR_DATA than the program left there, as a reply cut or
+ * garbled on its way would: `lines` (copied) holds them, each ended by a
+ * line feed (the last one may lack it), and each is blank-padded to the
+ * table's line length. The program itself runs as usual. */
+RFC_EXPORT void RFC_CALLCONV RfcTestReplaceOutputAtCall(unsigned int n, const char* lines);
+
 /* The nth ItCreate from now returns null. */
 RFC_EXPORT void RFC_CALLCONV RfcTestFailItCreate(unsigned int n);
 

@@ -66,21 +66,29 @@ void ArmLoseLink(unsigned n) {
   if (n == 0) return;
   FaultState& state = State();
   std::lock_guard lock(state.mutex);
-  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::LoseLink, {}};
+  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::LoseLink, {}, {}};
 }
 
 void ArmRaise(unsigned n, std::string exception) {
   if (n == 0) return;
   FaultState& state = State();
   std::lock_guard lock(state.mutex);
-  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::Raise, std::move(exception)};
+  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::Raise, std::move(exception), {}};
 }
 
 void ArmSystemFailure(unsigned n) {
   if (n == 0) return;
   FaultState& state = State();
   std::lock_guard lock(state.mutex);
-  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::SystemFailure, "SYSTEM_FAILURE"};
+  state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::SystemFailure, "SYSTEM_FAILURE", {}};
+}
+
+void ArmOutputReplacement(unsigned n, std::vector<std::string> lines) {
+  if (n == 0) return;
+  FaultState& state = State();
+  std::lock_guard lock(state.mutex);
+  CallFault fault{CallFault::Kind::ReplaceOutput, {}, std::move(lines)};
+  state.callFaults[state.callsMade + n] = std::move(fault);
 }
 
 void ArmItCreateFailure(unsigned n) {

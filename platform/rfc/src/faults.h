@@ -2,13 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace rfcsim {
 
 struct CallFault {
-  enum class Kind { None, LoseLink, Raise, SystemFailure };
+  enum class Kind { None, LoseLink, Raise, SystemFailure, ReplaceOutput };
   Kind kind = Kind::None;
-  std::string exception;  // Raise
+  std::string exception;            // Raise
+  std::vector<std::string> output;  // ReplaceOutput: the lines KVR_DATA gets instead
 };
 
 // Counts one call on an open link and returns the fault armed for it.
@@ -22,6 +24,7 @@ void CountLinkOpened();
 void ArmLoseLink(unsigned n);
 void ArmRaise(unsigned n, std::string exception);
 void ArmSystemFailure(unsigned n);
+void ArmOutputReplacement(unsigned n, std::vector<std::string> lines);
 void ArmItCreateFailure(unsigned n);
 void ArmOpenRefusal(unsigned n);
 void ResetFaults();

@@ -210,6 +210,10 @@ RFC_RC SendCall(RFC_HANDLE handle, const char* function, const RFC_TABLE* tables
     return RFC_OK;
   }
   ModuleReply reply = link->system->Call(request);
+  if (fault.kind == CallFault::Kind::ReplaceOutput && reply.rc == RFC_OK) {
+    // The module ran; what comes back is what the test made of its output.
+    reply.tables["KVR_DATA"] = std::move(fault.output);
+  }
   if (reply.rc == RFC_FAILURE) {
     // The system could not be reached: the call itself fails, as the send
     // of a real library would, and the link is dead.

@@ -1,5 +1,6 @@
 // The exported test hooks of rfc_testing.h.
 #include <string>
+#include <vector>
 
 #include "faults.h"
 #include "internal_tables.h"
@@ -27,6 +28,24 @@ void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exception) {
 }
 
 void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n) { rfcsim::ArmSystemFailure(n); }
+
+void RFC_CALLCONV RfcTestReplaceOutputAtCall(unsigned int n, const char* lines) {
+  try {
+    std::vector<std::string> output;
+    if (lines != nullptr) {
+      std::string text = lines;
+      for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        output.push_back(text.substr(start, end - start));
+        start = end + 1;
+      }
+    }
+    rfcsim::ArmOutputReplacement(n, std::move(output));
+  } catch (...) {
+    // Out of memory while arming: the fault is simply not armed.
+  }
+}
 
 void RFC_CALLCONV RfcTestFailItCreate(unsigned int n) { rfcsim::ArmItCreateFailure(n); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cluster_store.h"
+#include "code_page.h"
 #include "demo_parts.h"
 #include "dictionary.h"
 #include "field_types.h"
@@ -191,12 +192,14 @@ void FillTypes(Database& db, const std::string& c) {
   Inserter texts(db, "ZKVR_LTEXT");
   const int lengths[] = {300, 1500, 5000};
   for (int i = 0; i < 3; ++i) {
+    // Lengths count characters; the German letters are one character each.
     std::string text;
-    for (int n = 0; static_cast<int>(text.size()) < lengths[i]; ++n) {
-      text += "Line " + std::to_string(n + 1) + " of a long text: values 1:2, 'quoted'. ";
+    for (int n = 0, characters = 0; characters < lengths[i]; ++n) {
+      const std::string line = "Line " + std::to_string(n + 1) + " of a long text: values 1:2, 'quoted', Gr\u00f6\u00dfe \u00fcber Ma\u00df. ";
+      text += line;
+      characters += static_cast<int>(line.size()) - 4;  // four letters of two bytes each
     }
-    text.resize(static_cast<size_t>(lengths[i]));
-    text.back() = '#';  // the last character is visible
+    text = Utf8Prefix(text, static_cast<size_t>(lengths[i] - 1)) + "#";  // the last character is visible
     texts.Row({T(c), T(Digits(i + 1, 4)), I(lengths[i]), T(text)});
   }
 }

@@ -135,11 +135,20 @@ HINSTANCE ModuleHandle();
 // Files opened by _lopen/_lcreat and not yet closed; bitmaps not yet
 // deleted; device contexts of GetDC not yet released.
 int OpenFileCount();
+
+// Faults of the disk behind the handle-based file calls. After
+// SetFreeDiskSpace(n), _lwrite writes n more bytes in all: a write that does
+// not fit writes what fits and answers that count, or HFILE_ERROR when
+// nothing fits (last error ERROR_DISK_FULL); a negative n lifts the limit.
+// FailFileReadAt(n): the nth _lread from now reads nothing and answers
+// HFILE_ERROR (last error ERROR_READ_FAULT); 0 disarms. Reset lifts both.
+void SetFreeDiskSpace(long long bytes);
+void FailFileReadAt(int n);
 int LiveBitmapCount();
 int OpenDeviceContextCount();
 
-// Forgets the script, all records and errors, and makes the arrow current.
-// Open dialogs, files and bitmaps are not touched.
+// Forgets the script, all records and errors, and the disk faults, and makes
+// the arrow current. Open dialogs, files and bitmaps are not touched.
 void Reset();
 
 }  // namespace win32_testing

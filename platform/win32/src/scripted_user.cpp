@@ -282,6 +282,8 @@ const ControlState* DialogRecord::Find(int id) const {
 }
 
 int OpenFileCount() { return static_cast<int>(r3win32::GetState().openFiles.size()); }
+void SetFreeDiskSpace(long long bytes) { r3win32::GetState().freeDiskSpace = bytes < 0 ? -1 : bytes; }
+void FailFileReadAt(int n) { r3win32::GetState().readsUntilFailure = n < 0 ? 0 : n; }
 int LiveBitmapCount() { return r3win32::GetState().liveBitmaps; }
 
 void Reset() {
@@ -292,6 +294,8 @@ void Reset() {
   s.dialogs.clear();
   s.messageBoxes.clear();
   s.beeps.clear();
+  s.freeDiskSpace = -1;
+  s.readsUntilFailure = 0;
   r3win32::ResetCursors();
   SetLastError(ERROR_SUCCESS);
 }

@@ -21,6 +21,8 @@ struct State {
   std::vector<win32_testing::MessageBoxRecord> messageBoxes;
   std::vector<UINT> beeps;
   std::set<HFILE> openFiles;
+  long long freeDiskSpace = -1;  // bytes _lwrite may still write; -1: no limit
+  int readsUntilFailure = 0;     // the _lread that fails, counted down; 0: none
   int liveBitmaps = 0;
 };
 

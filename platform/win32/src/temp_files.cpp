@@ -24,6 +24,7 @@ void SetErrorFromErrno() {
     case EBADF: SetLastError(ERROR_INVALID_HANDLE); break;
     case EINVAL: SetLastError(ERROR_INVALID_PARAMETER); break;
     case ENOMEM: SetLastError(ERROR_NOT_ENOUGH_MEMORY); break;
+    case ENOSPC: SetLastError(ERROR_DISK_FULL); break;
     default: SetLastError(ERROR_ACCESS_DENIED); break;
   }
 }
@@ -147,6 +148,11 @@ LONG WINAPI _llseek(HFILE file, LONG offset, int origin) {
 
 UINT WINAPI _lread(HFILE file, LPVOID buffer, UINT bytes) {
   if (!Known(file)) return static_cast<UINT>(HFILE_ERROR);
+  int& untilFailure = r3win32::GetState().readsUntilFailure;
+  if (untilFailure > 0 && --untilFailure == 0) {
+    SetLastError(ERROR_READ_FAULT);
+    return static_cast<UINT>(HFILE_ERROR);
+  }
   UINT done = 0;
   while (done < bytes) {
     ssize_t n = read(file, static_cast<char*>(buffer) + done, bytes - done);
@@ -172,6 +178,12 @@ UINT WINAPI _lwrite(HFILE file, LPCCH buffer, UINT bytes) {
     }
     return 0;
   }
+  long long& space = r3win32::GetState().freeDiskSpace;
+  if (space == 0) {
+    SetLastError(ERROR_DISK_FULL);
+    return static_cast<UINT>(HFILE_ERROR);
+  }
+  if (space > 0 && bytes > space) bytes = static_cast<UINT>(space);
   UINT done = 0;
   while (done < bytes) {
     ssize_t n = write(file, buffer + done, bytes - done);
@@ -182,6 +194,7 @@ UINT WINAPI _lwrite(HFILE file, LPCCH buffer, UINT bytes) {
     }
     done += static_cast<UINT>(n);
   }
+  if (space > 0) space -= done;
   return done;
 }
 

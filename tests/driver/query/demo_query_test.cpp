@@ -395,7 +395,9 @@ TEST_F(DemoQueryTest, TypesAndLongValuesArriveWhole) {
   int texts = Open("ZKVR_LTEXT");
   Deliver(texts, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  EXPECT_EQ(Output(), Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'"));
+  Records expected;
+  for (const std::string& row : Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'")) expected.push_back(Latin1(row));
+  EXPECT_EQ(Output(), expected);
   EXPECT_NE(handles_[0]->queryState->memoStores[1], nullptr);
 }
 

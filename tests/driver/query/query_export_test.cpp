@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "interface/index_records.h"
@@ -207,6 +208,57 @@ TEST_F(QueryExportTest, RefusedTablesAndClusters) {
                                            nullptr, 1, nullptr, 0, nullptr, 0, 1, 0, {}, nullptr, errorText),
               1);
     EXPECT_NE(errorText[0], '\0');
+  }
+}
+
+// Points TMPDIR at a folder that does not exist while it lives.
+class NoTemporaryFolder {
+ public:
+  NoTemporaryFolder() {
+    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
+    char pattern[] = "/tmp/r3query_XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    parent_ = pattern;
+    setenv("TMPDIR", missing().c_str(), 1);
+  }
+  ~NoTemporaryFolder() {
+    if (saved_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", saved_.c_str(), 1);
+    }
+    rmdir(parent_.c_str());
+  }
+  NoTemporaryFolder(const NoTemporaryFolder&) = delete;
+  NoTemporaryFolder& operator=(const NoTemporaryFolder&) = delete;
+  std::string missing() const { return parent_ + "/missing"; }
+
+ private:
+  std::string parent_;
+  std::string saved_;
+};
+
+TEST_F(QueryExportTest, LongTextsWithoutAMemoFileRefuseTheQuery) {
+  const NoTemporaryFolder folder;
+  for (bool cluster : {false, true}) {
+    SCOPED_TRACE(cluster ? "a data cluster" : "a table");
+    TestDataFile file(cluster ? "CL RESULTS" : "ZNOTES", {{"KEY", 'C', 12}, {"LTXT", 'C', 300}});
+    if (cluster) file.MakeCluster("PCL2", "RD", "RESULT", 'S', "ZREF", "", 1);
+    file.Use1(0).Use1(1);
+    TestQuery query{&file};
+    std::uint16_t key = 0;
+    r3::IndexInfo index{};
+    index.keyCount = 1;
+    index.keyFields = &key;
+    r3::IndexChoice choice{1, &index, 0, 0, 0};
+    r3::IndexChoice* choices[] = {&choice};
+    char errorText[255] = "";
+    EXPECT_EQ(SQLBuildAndExecSQLQueryVer20(nullptr, {}, query.dataFiles.data(), query.infos.data(), {}, {}, {},
+                                           choices, 1, nullptr, 0, nullptr, 0, 0, 0, {}, nullptr, errorText),
+              1);
+    EXPECT_EQ(std::string(errorText), "Cannot create a memo file for long texts in " + folder.missing() + "/.");
+    EXPECT_EQ(file.handle()->queryState, nullptr) << "nothing is kept";
+    EXPECT_EQ(file.handle()->savedProgram, nullptr);
   }
 }
 

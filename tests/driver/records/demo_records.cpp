@@ -62,6 +62,8 @@ void RecordsTest::SetUp() {
 }
 
 void RecordsTest::TearDown() {
+  win32_testing::SetFreeDiskSpace(-1);
+  win32_testing::FailFileReadAt(0);
   for (r3::DataFileInfo*& info : infos_) SQLFreeDataFileInfo(&info, 0);
   for (r3::DataFileHandle*& handle : handles_) SQLCloseDataFile(0, &handle, 0);
   handles_.clear();
@@ -174,12 +176,13 @@ int RecordsTest::RunOn(std::vector<int> files, std::vector<r3::TableLink*> links
                                       static_cast<std::int32_t>(links.size()), runNow, 0, 0, nullptr, errorText_);
 }
 
-std::pair<int, int> RecordsTest::Read(int t) {
+std::pair<int, int> RecordsTest::Read(int t, char* errorText) {
   Buffers& b = buffers_[t];
   b.Fill();
   std::uint16_t recordRead = 0x7777;
   std::uint32_t reserved = 0x77777777;
-  char errorText[255] = "";
+  char ownText[255] = "";
+  if (errorText == nullptr) errorText = ownText;
   int result = SQLReadNextRecurringRecord(connection_, handles_[t], b.record1.data(), b.nulls1.data(),
                                           b.record2.data(), b.nulls2.data(), &recordRead, &reserved, errorText);
   EXPECT_EQ(reserved, 0u);

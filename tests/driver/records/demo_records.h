@@ -72,8 +72,9 @@ class RecordsTest : public SystemTest {
   r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
                      std::uint16_t joinType = 3);
 
-  // One read of data file t into its buffers: the result, and record read.
-  std::pair<int, int> Read(int t);
+  // One read of data file t into its buffers: the result, and record read;
+  // errorText (255 bytes) gets what the read writes there.
+  std::pair<int, int> Read(int t, char* errorText = nullptr);
   // The values of data file t's last read: record buffer 1 (or 2) field by
   // field, as text: "null", numbers in decimal, doubles with %.12g, strings
   // as they are, memos as "memo <column> <count> <offset>".

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "demo_records.h"
 #include "dictionary/data_file_handle.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
+#include "records/memo_store.h"
 
 namespace r3test {
 namespace {
@@ -404,7 +406,7 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
   TearDown();
   SetUp();
   const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
-  if (!HasLatin1Letters(texts)) return;
+  ASSERT_TRUE(HasLatin1Letters(texts)) << "the long texts of the demo hold German letters";
   t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
@@ -474,6 +476,105 @@ TEST_F(RecordsTest, AfterAFailedRunThereIsNoRecord) {
   EXPECT_EQ(Read(makt), (std::pair<int, int>{0, 0})) << "no row was ever fetched";
 }
 
+using Lines = std::vector<std::string>;
+
+// The lines of an output table, without their trailing blanks.
+Lines OutputLines(ITAB_H table) {
+  Lines lines;
+  const unsigned width = ItLeng(table);
+  for (unsigned n = 1; const void* line = ItGetLine(table, n); ++n) {
+    std::string text(static_cast<const char*>(line), width);
+    text.erase(text.find_last_not_of(' ') + 1);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// The lines as RfcTestReplaceOutputAtCall takes them.
+std::string Joined(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The output without its last item: the row it belongs to loses a value.
+Lines WithoutLastValue(Lines lines) {
+  std::string& last = lines.back();
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < last.size();) {
+    start = at;
+    std::size_t colon = last.find(':', at);
+    at = colon + 1 + std::stoul("0" + last.substr(at, colon - at)) + 1;
+  }
+  last.erase(start);
+  return lines;
+}
+
+// Queries whose output is changed on its way back, as a cut or garbled
+// reply would arrive.
+class ChangedOutputTest : public RecordsTest {
+ protected:
+  // Runs the query again with lines in place of its output: the query must
+  // fail and say why, and no row of that output may be read.
+  void ExpectRefused(int t, const Lines& lines) {
+    RfcTestReplaceOutputAtCall(1, Joined(lines).c_str());
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(std::strncmp(errorText_, "The server's output is incomplete: ", 35), 0) << errorText_;
+    EXPECT_EQ(Read(t), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(Count(t), 0u);
+  }
+  std::uint32_t Count(int t) {
+    std::uint32_t count = 99;
+    EXPECT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+    return count;
+  }
+};
+
+TEST_F(ChangedOutputTest, ACutOrShiftedOutputGivesNoRow) {
+  struct Change {
+    const char* what;
+    std::function<Lines(Lines)> change;
+  };
+  const Change changes[] = {
+      {"the last value dropped", WithoutLastValue},
+      {"the last half of the lines dropped", [](Lines lines) { lines.resize(lines.size() / 2); return lines; }},
+      {"a stray line after the count", [](Lines lines) { lines.insert(lines.begin() + 1, "1:X:"); return lines; }},
+      {"a count that is not a number", [](Lines lines) { lines[0] = "3:abc:"; return lines; }},
+      {"a count with letters after its digits", [](Lines lines) { lines[0] = "4:6abc:"; return lines; }},
+      {"a count of -1", [](Lines lines) { lines[0] = "2:-1:"; return lines; }},
+      {"a count one above the rows", [](Lines lines) { lines[0] = "1:7:"; return lines; }},
+      {"no line at all", [](Lines) { return Lines{}; }},
+  };
+  int t = Open("ZKVR_TYPES");
+  Use(t, 1, {"ID", "F_CHAR", "F_INT4"});
+  Use(t, 2, {"F_DATS"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  const Lines real = OutputLines(handles_[t]->queryState->outputTable);
+  ASSERT_EQ(real.size(), 2u) << "the count, then every row";
+  ASSERT_EQ(real[0], "11:00000000006:");
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    ExpectRefused(t, c.change(real));
+  }
+  // The real output, handed back as it came, reads as before.
+  RfcTestReplaceOutputAtCall(1, Joined(real).c_str());
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Count(t), 6u);
+  EXPECT_EQ(ReadAll(t).size(), 6u);
+}
+
+TEST_F(ChangedOutputTest, ALongTextCutShortGivesNoRow) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  Lines real = OutputLines(handles_[t]->queryState->outputTable);
+  ASSERT_GT(real.size(), 3u);
+  // The longest text goes on over the last lines; without the last one the
+  // output still holds as many values as its rows need.
+  real.pop_back();
+  ExpectRefused(t, real);
+}
+
 TEST_F(RecordsTest, LongTextsAsMemos) {
   int t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
@@ -533,6 +634,44 @@ TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
   EXPECT_EQ(rest.size(), expected.size() - 1);
   EXPECT_EQ(MemoText(types, firstMemo), expected[0][1]) << "the texts read after the close went to the same store";
   EXPECT_EQ(MemoFiles().size(), 1u);
+}
+
+TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
+  int t = Open("ZKVR_LTEXT");
+  Use(t, 1, {"ID", "LTEXT"});
+  const Rows texts = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  const std::string folder = tmpdir_ + "/missing";
+  setenv("TMPDIR", folder.c_str(), 1);
+  const unsigned sent = RfcTestProgramsSent();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(std::string(errorText_), "Cannot create a memo file for long texts in " + folder + "/.");
+  EXPECT_EQ(RfcTestProgramsSent(), sent) << "nothing was sent";
+  setenv("TMPDIR", tmpdir_.c_str(), 1);
+  // A disk that fills up while the rows are read: the row whose text does
+  // not fit, and every later one (also once there is room again), is a
+  // failure, never an empty text.
+  struct Case {
+    const char* what;
+    long long freeSpace;
+    std::size_t rowsBefore;
+  };
+  for (const Case& c : {Case{"full from the start", 0, 0}, Case{"full after the first text", 301, 1},
+                        Case{"room for all but the last byte of the second", 301 + 1500, 1}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Run(), 0) << errorText_;
+    const std::string file = handles_[t]->queryState->memoStores[1]->Path();
+    win32_testing::SetFreeDiskSpace(c.freeSpace);
+    for (std::size_t row = 0; row < c.rowsBefore; ++row) {
+      ASSERT_EQ(Read(t), (std::pair<int, int>{0, 1}));
+      EXPECT_EQ(MemoText(t, Shown(t, 1)[1]), texts[row][0]);
+    }
+    for (int again = 0; again < 2; ++again) {
+      char errorText[255] = "";
+      EXPECT_EQ(Read(t, errorText), (std::pair<int, int>{1, 0}));
+      EXPECT_EQ(std::string(errorText), "Cannot write a long text to the memo file " + file + ".");
+      win32_testing::SetFreeDiskSpace(-1);
+    }
+  }
 }
 
 TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
@@ -683,6 +822,21 @@ TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
   EXPECT_EQ(Sorted(LookUpAll("MAT-000003")), Expected("MAT-000003"));
 }
 
+TEST_F(LookupTest, ALookupWhoseOutputLostAValueDeliversNothing) {
+  ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
+  ASSERT_EQ(Sorted(LookUpAll("MAT-000001")), Expected("MAT-000001"));
+  const Lines real = OutputLines(handles_[makt_]->queryState->outputTable);
+  RfcTestReplaceOutputAtCall(1, Joined(WithoutLastValue(real)).c_str());
+  char errorText[255] = "";
+  EXPECT_EQ(Lookup("MAT-000001", 1, errorText), (std::pair<int, int>{1, 0}));
+  EXPECT_EQ(std::strncmp(errorText, "The server's output is incomplete: ", 35), 0) << errorText;
+  EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0}));
+  std::uint32_t count = 99;
+  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[makt_], &count, 0), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Sorted(LookUpAll("MAT-000002")), Expected("MAT-000002")) << "the next lookup reads its own output";
+}
+
 TEST_F(LookupTest, AFailedFirstLookupLeavesNoReader) {
   ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
   const std::string tooLong(90, 'M');
@@ -772,6 +926,16 @@ TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
     b.Fill();
     std::uint16_t recordRead = 0;
     char errorText[255] = "";
+    if (round == 4) {
+      // A full disk fails this lookup's read; the next lookup starts afresh.
+      win32_testing::SetFreeDiskSpace(0);
+      EXPECT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1,
+                                                 b.record1.data(), b.nulls1.data(), nullptr, nullptr, &recordRead,
+                                                 errorText),
+                1);
+      EXPECT_EQ(std::strncmp(errorText, "Cannot write a long text to the memo file ", 42), 0) << errorText;
+      win32_testing::SetFreeDiskSpace(-1);
+    }
     ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
                                                b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
               0)

@@ -39,6 +39,7 @@ class MemoStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     r3::heap_testing::FailAllocation(0);
+    win32_testing::Reset();  // lifts the disk faults a test armed
     EXPECT_EQ(r3::heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
     EXPECT_EQ(win32_testing::OpenFileCount(), 0) << "a file was left open";
     EXPECT_EQ(Files(), std::vector<std::string>{}) << "a memo file was left behind";
@@ -116,11 +117,36 @@ TEST_F(MemoStoreTest, AStoreWithoutAFileAppendsAndReadsNothing) {
   r3::MemoStore* store = r3::HeapNew<r3::MemoStore>();
   ASSERT_NE(store, nullptr);
   EXPECT_FALSE(store->HasFile());
+  EXPECT_EQ(std::string(store->Failure()), "Cannot create a memo file for long texts in " + dir_ + "/missing/.");
   std::uint32_t written = 7, offset = 7;
   EXPECT_EQ(store->Append("abc", 4, &written, &offset), 0);
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(offset, 0u);
   EXPECT_EQ(ReadBack(*store, 4, 0), "(failed)");
+  r3::HeapDelete(store);
+}
+
+TEST_F(MemoStoreTest, AValueTheDiskCannotHoldWholeIsNotStored) {
+  r3::MemoStore* store = r3::HeapNew<r3::MemoStore>();
+  ASSERT_NE(store, nullptr);
+  std::uint32_t written = 7, offset = 7;
+  win32_testing::SetFreeDiskSpace(8);
+  ASSERT_EQ(store->Append("abcde", 5, &written, &offset), 1);
+  struct Case {
+    const char* what;
+    const char* bytes;
+    std::uint32_t count;
+  };
+  for (const Case& c : {Case{"only part of it fits", "fghij", 5}, Case{"nothing fits", "k", 1}}) {
+    written = offset = 7;
+    EXPECT_EQ(store->Append(c.bytes, c.count, &written, &offset), 0) << c.what;
+    EXPECT_EQ(written, 0u) << c.what;
+    EXPECT_EQ(offset, 0u) << c.what;
+  }
+  win32_testing::SetFreeDiskSpace(-1);
+  ASSERT_EQ(store->Append("lmn", 3, &written, &offset), 1);
+  EXPECT_EQ(ReadBack(*store, 3, offset), "lmn") << "a value after a full disk lands where its append said";
+  EXPECT_EQ(ReadBack(*store, 5, 0), "abcde");
   r3::HeapDelete(store);
 }
 
@@ -194,12 +220,13 @@ TEST_F(MemoFetchTest, ReferencesGiveTheirTextAndForgedOnesNone) {
   EXPECT_EQ(SQLFetchPersistentMemoField(&dataFile_, &ref, nullptr, 0), 7);
 }
 
-TEST_F(MemoFetchTest, OutOfMemoryForTheTextGivesTwoAndNoText) {
-  r3::MemoRef ref{1, 5, 0};
-  char* text = reinterpret_cast<char*>(0x1);
+TEST_F(MemoFetchTest, NoMemoryForTheTextOrAFailedReadGivesTwoAndNoText) {
+  using Result = std::pair<int, std::string>;
   r3::heap_testing::FailAllocation(1);
-  EXPECT_EQ(SQLFetchPersistentMemoField(&dataFile_, &ref, &text, 0), 2);
-  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(Fetch({1, 5, 0}), (Result{2, "(null)"}));
+  win32_testing::FailFileReadAt(1);
+  EXPECT_EQ(Fetch({1, 5, 5}), (Result{2, "(null)"})) << "a value that is not read back is no empty value";
+  EXPECT_EQ(Fetch({1, 5, 5}), (Result{0, "vier"}));
 }
 
 TEST_F(MemoFetchTest, TheFreeShowsTheWaitCursorAndLeavesTheCallersPointer) {

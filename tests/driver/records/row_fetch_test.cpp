@@ -223,7 +223,9 @@ TEST_F(FetchTest, ALongValueWithoutAStoreKeepsTheStartOfItsTextForTheStringForm)
   EXPECT_EQ(nullFlag, 1);
 }
 
-TEST_F(FetchTest, AFailedAppendGivesAnEmptyReference) {
+// A reference to nothing would pass for an empty text: the row is not
+// fetched, and the state names the store that did not take the value.
+TEST_F(FetchTest, AFailedAppendGivesNoRow) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
   setenv("TMPDIR", "/nonexistent-r3-folder", 1);
@@ -234,11 +236,9 @@ TEST_F(FetchTest, AFailedAppendGivesAnEmptyReference) {
     setenv("TMPDIR", saved.c_str(), 1);
   }
   ASSERT_FALSE(state_->memoStores[0]->HasFile());
-  ASSERT_EQ(Fetch(), 1);
-  const r3::MemoRef ref = Ref(0);
-  EXPECT_EQ(+ref.column, 0);
-  EXPECT_EQ(+ref.byteCount, 0u);
-  EXPECT_EQ(+ref.offset, 0u);
+  EXPECT_EQ(state_->unstoredMemo, nullptr);
+  EXPECT_EQ(Fetch(), 0);
+  EXPECT_EQ(state_->unstoredMemo, state_->memoStores[0]);
 }
 
 TEST_F(FetchTest, WithoutAReaderThereIsNoRow) {

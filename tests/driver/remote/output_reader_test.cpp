@@ -18,7 +18,27 @@ struct ReaderCase {
   std::vector<std::string> lines;
   int maxLength;
   std::vector<std::string> values;  // in order; their number is also the count
+  bool broken = false;               // an item is not whole: the output was cut or garbled
 };
+
+// Reads the case's output to the end, and counts it first (a reader that
+// only reads must find a broken item as well as one that counted).
+void Check(const ReaderCase& c) {
+  for (bool count : {true, false}) {
+    ITAB_H table = r3test::MakeOutputTable(c.lines);
+    ProgramOutputReader reader(table, 1);
+    if (count) {
+      EXPECT_EQ(reader.CountValues(), static_cast<int>(c.values.size())) << c.name;
+    }
+    std::vector<std::string> read;
+    std::vector<char> buffer(static_cast<std::size_t>(c.maxLength) + 1);
+    while (read.size() <= c.values.size() && reader.ReadValue(buffer.data(), c.maxLength) == 1) {
+      read.emplace_back(buffer.data());
+    }
+    EXPECT_EQ(read, c.values) << c.name;
+    EXPECT_EQ(reader.MetBrokenItem(), c.broken) << c.name << (count ? ", counted" : ", read");
+  }
+}
 
 TEST(ProgramOutputReader, Cases) {
   const std::string longValue(1019, 'v');
@@ -43,19 +63,13 @@ TEST(ProgramOutputReader, Cases) {
                                          spanning.substr(2043) + ":"},
        10, {spanning.substr(0, 10)}},
       {"output ends inside a long value", {"3000:" + std::string(1019, 'q'), "qq"}, 4000,
-       {std::string(1019, 'q') + "qq" + std::string(1022, ' ')}},
+       {std::string(1019, 'q') + "qq" + std::string(1022, ' ')}, true},
+      {"long value without its closing colon", {"1100:" + std::string(1019, 'a'), std::string(81, 'b') + "1:C:"},
+       4000, {std::string(1019, 'a') + std::string(81, 'b'), "C"}, true},
+      {"long value ending with its line, no colon after it", {"1:A:1015:" + std::string(1009, 'x'), "1:B:"}, 4000,
+       {"A", std::string(1009, 'x') + "      ", "B"}, true},
   };
-  for (const ReaderCase& c : spanningCases) {
-    ITAB_H table = r3test::MakeOutputTable(c.lines);
-    ProgramOutputReader reader(table, 1);
-    EXPECT_EQ(reader.CountValues(), static_cast<int>(c.values.size())) << c.name;
-    std::vector<std::string> read;
-    std::vector<char> buffer(static_cast<std::size_t>(c.maxLength) + 1);
-    while (read.size() <= c.values.size() && reader.ReadValue(buffer.data(), c.maxLength) == 1) {
-      read.emplace_back(buffer.data());
-    }
-    EXPECT_EQ(read, c.values) << c.name;
-  }
+  for (const ReaderCase& c : spanningCases) Check(c);
   const ReaderCase cases[] = {
       {"one blank line", {""}, 10, {}},
       {"no lines at all", {}, 10, {}},
@@ -64,26 +78,17 @@ TEST(ProgramOutputReader, Cases) {
       {"a record over two lines", {"3:ABC:2:DE:", "1:F:"}, 10, {"ABC", "DE", "F"}},
       {"blanks around a line", {"   3:ABC:   "}, 10, {"ABC"}},
       {"blank lines between", {"1:A:", "", "   ", "1:B:"}, 10, {"A", "B"}},
-      {"value of a whole line", {"1019:" + longValue + ":"}, 1019, {longValue}},
+      {"value of a whole line", {"1019:" + longValue, ":"}, 1019, {longValue}},
       {"maximum length 0", {"3:ABC:1:D:"}, 0, {"", ""}},
       // Malformed output: the reader stays inside the line and moves on.
-      {"no colon", {"12ABC", "1:Z:"}, 10, {"ABC", "Z"}},
-      {"length past the line's end", {"9:AB", "1:C:"}, 10, {"AB", "C"}},
-      {"length digits that overflow", {"99999999999999999999999:X:", "1:Y:"}, 10, {"X:", "Y"}},
-      {"garbage before the colon", {"4x:abcd:"}, 10, {"abcd"}},
-      {"only a colon", {":"}, 10, {""}},
+      {"no colon", {"12ABC", "1:Z:"}, 10, {"ABC", "Z"}, true},
+      {"length past the line's end", {"9:AB", "1:C:"}, 10, {"AB", "C"}, true},
+      {"length digits that overflow", {"99999999999999999999999:X:", "1:Y:"}, 10, {"X:", "Y"}, true},
+      {"garbage before the colon", {"4x:abcd:"}, 10, {"abcd"}, true},
+      {"value longer than its length says", {"1:Z:2:ABC1:D:"}, 10, {"Z", "AB", "D"}, true},
+      {"only a colon", {":"}, 10, {""}, true},
   };
-  for (const ReaderCase& c : cases) {
-    ITAB_H table = r3test::MakeOutputTable(c.lines);
-    ProgramOutputReader reader(table, 1);
-    EXPECT_EQ(reader.CountValues(), static_cast<int>(c.values.size())) << c.name;
-    std::vector<std::string> read;
-    std::vector<char> buffer(static_cast<std::size_t>(c.maxLength) + 1);
-    while (read.size() <= c.values.size() && reader.ReadValue(buffer.data(), c.maxLength) == 1) {
-      read.emplace_back(buffer.data());
-    }
-    EXPECT_EQ(read, c.values) << c.name;
-  }
+  for (const ReaderCase& c : cases) Check(c);
   EXPECT_EQ(RfcTestLiveTables(), 0u) << "an owning reader left its table";
 }
 

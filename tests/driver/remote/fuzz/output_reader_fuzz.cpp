@@ -28,11 +28,11 @@ std::string TrailingTrimmed(const std::string& line) {
 
 // The values of the table, read the simple way: each line trimmed of
 // blanks, then item by item "<digits>:<that many characters>:". A value that
-// runs past the line ends with the line, unless it reaches the line's full
-// width with a length up to the longest spanning value: then it goes on
-// with whole untrimmed lines and its colon follows it, on the next line
-// when it ended with a line. Text without a ":" is one value, what follows
-// its digits.
+// runs to the line's end without its colon there ends with the line, unless
+// it reaches the line's full width with a length up to the longest spanning
+// value: then it goes on with whole untrimmed lines and its colon follows
+// it, on the next line when it ended with a line. Text without a ":" is one
+// value, what follows its digits.
 std::vector<std::string> ReferenceValues(ITAB_H table) {
   const std::size_t width = ItLeng(table) < 1024 ? ItLeng(table) : 1024;
   std::vector<std::string> raw;
@@ -72,7 +72,7 @@ std::vector<std::string> ReferenceValues(ITAB_H table) {
       position = valueStart + declared + 1;
       continue;
     }
-    if (!(width > 0 && declared > available && declared <= r3::kLongestSpanningValue &&
+    if (!(width > 0 && declared >= available && declared <= r3::kLongestSpanningValue &&
           column + declared >= width && column <= width)) {
       values.push_back(line.substr(valueStart));
       position = line.size();
