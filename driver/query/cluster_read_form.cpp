@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dictionary/cluster_info.h"
+#include "interface/result_codes.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
