@@ -187,7 +187,7 @@ TEST_F(OpenTest, FailuresReleaseTheHandle) {
       {"MA RA", 1, "Invalid table name\n", 0},
       {"M\xC4RA", 1, "Invalid table name\n", 0},
       {"-Nothing before the dash", 1, "Invalid table name\n", 0},
-      {longCluster.c_str(), 1, "R/3 error:\nProgram line too long\n", 0},
+      {longCluster.c_str(), 1, "Invalid cluster name\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
