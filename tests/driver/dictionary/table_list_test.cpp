@@ -150,7 +150,7 @@ TEST_F(TableListTest, SilentListingsFollowTheIncludeFlags) {
     const std::vector<ListEntry> tables =
         ExpectedTables(c.user, "E", c.tables != 0 ? stored : std::vector<std::string>{}, c.views != 0);
     const std::vector<ListEntry> expected =
-        c.clusters ? Concat(tables, ExpectedClusters("E")) : tables;
+        c.clusters ? Concat(tables, ExpectedClusters(c.user, "E")) : tables;
     const Listing listing = List(connection, c.tables, c.views);
     ASSERT_EQ(listing.result, 0) << listing.errorText;
     EXPECT_EQ(SortedTail(listing.entries, tables.size()), expected);
@@ -237,7 +237,7 @@ TEST_F(TableListTest, ClustersTakeOnlyTheRoomTheTablesLeave) {
   r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
   const std::vector<ListEntry> tables = ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, false);
-  const std::vector<ListEntry> clusters = ExpectedClusters("E");
+  const std::vector<ListEntry> clusters = ExpectedClusters(kDemo.user, "E");
   ASSERT_GT(clusters.size(), 2u);
   const std::int32_t room = static_cast<std::int32_t>(tables.size()) + 2;
   const Listing listing = List(connection, 1, 0, "", room);
@@ -399,7 +399,7 @@ TEST_F(TableListTest, NoTableBoxListsOnlyDataClusters) {
                             Press(IDC_TYPES_POOL), Press(IDC_TYPES_CLUSTER), Press(IDOK)});
   const Listing listing = List(connection, 1, 0);
   ASSERT_EQ(listing.result, 0) << listing.errorText;
-  EXPECT_EQ(SortedTail(listing.entries, 0), ExpectedClusters("E"));
+  EXPECT_EQ(SortedTail(listing.entries, 0), ExpectedClusters(kDemo.user, "E"));
   EXPECT_EQ(ProgramsSent(), 1u);
   LogOff(connection);
 }
@@ -470,7 +470,7 @@ TEST_F(TableListTest, FirstSelectionOnASilentConnectionListsViewsToo) {
   std::int32_t count = 0;
   EXPECT_EQ(SQLFetchTableNameListExtPrompt(connection, 0, names, flags, 3, &count, 0, 0), 0);
   std::vector<ListEntry> expected =
-      Concat(ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, true), ExpectedClusters("E"));
+      Concat(ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, true), ExpectedClusters(kDemo.user, "E"));
   const auto byText = [](const ListEntry& a, const ListEntry& b) {
     return a.name + "-" + a.description < b.name + "-" + b.description;
   };
