@@ -31,6 +31,12 @@ RFC_EXPORT void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exce
  * stays usable. */
 RFC_EXPORT void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n);
 
+/* The nth call, when its function module succeeds, hands back output in
+ * place of the KVR_DATA table the module filled, as a transfer that cut or
+ * changed the output would: one line per text up to each "\n" (copied), cut
+ * or blank-padded to the table's line length. */
+RFC_EXPORT void RFC_CALLCONV RfcTestReplaceOutputAtCall(unsigned int n, const char* output);
+
 /* The nth ItCreate from now returns null. */
 RFC_EXPORT void RFC_CALLCONV RfcTestFailItCreate(unsigned int n);
 

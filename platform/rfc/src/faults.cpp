@@ -83,6 +83,14 @@ void ArmSystemFailure(unsigned n) {
   state.callFaults[state.callsMade + n] = CallFault{CallFault::Kind::SystemFailure, "SYSTEM_FAILURE"};
 }
 
+void ArmReplaceOutput(unsigned n, std::string output) {
+  if (n == 0) return;
+  FaultState& state = State();
+  std::lock_guard lock(state.mutex);
+  CallFault fault{CallFault::Kind::ReplaceOutput, {}, std::move(output)};
+  state.callFaults[state.callsMade + n] = std::move(fault);
+}
+
 void ArmItCreateFailure(unsigned n) {
   if (n == 0) return;
   FaultState& state = State();

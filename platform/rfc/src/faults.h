@@ -6,9 +6,10 @@
 namespace rfcsim {
 
 struct CallFault {
-  enum class Kind { None, LoseLink, Raise, SystemFailure };
+  enum class Kind { None, LoseLink, Raise, SystemFailure, ReplaceOutput };
   Kind kind = Kind::None;
   std::string exception;  // Raise
+  std::string output{};   // ReplaceOutput: the lines, each ended by "\n"
 };
 
 // Counts one call on an open link and returns the fault armed for it.
@@ -22,6 +23,7 @@ void CountLinkOpened();
 void ArmLoseLink(unsigned n);
 void ArmRaise(unsigned n, std::string exception);
 void ArmSystemFailure(unsigned n);
+void ArmReplaceOutput(unsigned n, std::string output);
 void ArmItCreateFailure(unsigned n);
 void ArmOpenRefusal(unsigned n);
 void ResetFaults();

@@ -28,6 +28,14 @@ void RFC_CALLCONV RfcTestRaiseAtCall(unsigned int n, const char* exception) {
 
 void RFC_CALLCONV RfcTestSystemFailureAtCall(unsigned int n) { rfcsim::ArmSystemFailure(n); }
 
+void RFC_CALLCONV RfcTestReplaceOutputAtCall(unsigned int n, const char* output) {
+  try {
+    rfcsim::ArmReplaceOutput(n, output != nullptr ? output : "");
+  } catch (...) {
+    // Out of memory while arming: the fault is simply not armed.
+  }
+}
+
 void RFC_CALLCONV RfcTestFailItCreate(unsigned int n) { rfcsim::ArmItCreateFailure(n); }
 
 void RFC_CALLCONV RfcTestRefuseOpen(unsigned int n) { rfcsim::ArmOpenRefusal(n); }
