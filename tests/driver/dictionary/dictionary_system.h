@@ -3,6 +3,7 @@
 // tests expect, computed by SQL on the system file rather than typed in.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ListEntry {
   std::string description;
   bool operator==(const ListEntry&) const = default;
 };
+
+// Shows an entry as its text in test failures.
+inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
 
 // A field as the system's dictionary describes it.
 struct ExpectedField {

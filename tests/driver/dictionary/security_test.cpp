@@ -83,6 +83,7 @@ TEST_F(SecurityTest, TheCheckHoldsWhateverTheLetterCaseOfTheName) {
       {kLimitedUser, kLimitedPassword, "vbap", 4, "vbap"},
       {kLimitedUser, kLimitedPassword, "Vbap-Sales document items", 4, "Vbap-Sales document items"},
       {kLimitedUser, kLimitedPassword, "vBaK", 4, "vBaK"},
+      {kLimitedUser, kLimitedPassword, "bseg", 4, "bseg"},
       {kLimitedUser, kLimitedPassword, "zkvrindx", 4, "zkvrindx"},
       {kUser, kPassword, "vbap-Sales document items", 0, "VBAP"},
       {kLimitedUser, kLimitedPassword, "mara", 0, "MARA"},
