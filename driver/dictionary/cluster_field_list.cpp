@@ -1,8 +1,11 @@
 // Describing an ABAP data cluster piece.
 #include "dictionary/cluster_field_list.h"
 
+#include <cstdio>
+#include <cstring>
 
 #include "dictionary/data_file_handle.h"
+#include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
@@ -158,6 +161,14 @@ void ReadClusterHeader(ProgramOutputReader& reader, std::int32_t fieldCount, voi
   cluster.keyCount = KeyCountWithin(ReadNumber(reader, 16), fieldCount);
 }
 
+void RefuseDisplayName(char* errorText, const char* displayName, std::size_t length) {
+  if (errorText == nullptr) return;
+  std::snprintf(errorText, kErrorTextSize,
+                "Invalid cluster name\nThe display name \"%.80s\" has %d characters; a data "
+                "cluster's display name has at most %d.",
+                displayName, static_cast<int>(length), kDictionaryNameMax);
+}
+
 }  // namespace
 
 HeapString ClusterFieldListPieceB(const char* displayName) {
@@ -173,6 +184,13 @@ int ListClusterFields(SapConnection& connection, const char* name, FieldDescript
                       ClusterInfo& cluster, char* errorText) {
   CopyNameBeforeDash(handleName, name, kDataFileNameMax);
   const char* displayName = handleName + kClusterPrefixLength;
+  // The server keeps a display name in a field of 30 characters and would
+  // cut a longer one: it would open whichever cluster those 30 name.
+  const std::size_t length = std::strlen(displayName);
+  if (length > static_cast<std::size_t>(kDictionaryNameMax)) {
+    RefuseDisplayName(errorText, displayName, length);
+    return kFailed;
+  }
   const HeapString pieceB = ClusterFieldListPieceB(displayName);
   HeapString pieceC(kPieceCStart);
   pieceC += kDisplayCheckOfName;

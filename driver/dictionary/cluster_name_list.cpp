@@ -1,4 +1,5 @@
-// Listing the ABAP data clusters of the server's ZCLUSTDATA.
+// Listing the ABAP data clusters of the server's ZCLUSTDATA that the user
+// may display.
 #include "dictionary/cluster_name_list.h"
 
 #include <cstdio>
@@ -16,13 +17,33 @@ namespace {
 
 constexpr char kPartAHead[] =
     "program generated.\r\n"
-    "TABLES: ZCLUSTDATA, DD02T.\r\n"
+    "TABLES: ZCLUSTDATA, DD02T, TDDAT, TFDIR.\r\n"
     "data: begin of ln_res,\r\n"
     "  name(33) type c,\r\n"
     "  descr like dd02t-ddtext,\r\n"
     "end of ln_res.\r\n";
 
 constexpr char kPartATail[] = "FORM getdata tables datatab structure zqdtab1024.\r\n";
+
+// A cluster is listed only when the user may display its cluster database
+// table, as the open checks it: by the security module when the system has
+// one, else by S_TABU_DIS for the table's group.
+constexpr char kPartBCheck[] =
+    "  select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
+    "  if sy-subrc eq 0.\r\n"
+    "    call function 'Z_QDL_CHECK_TABSEC'\r\n"
+    "      exporting qdtabname = ZCLUSTDATA-DBNAME\r\n"
+    "      exceptions kvr_security_error.\r\n"
+    "  else.\r\n"
+    "    select single * from tddat where tabname = ZCLUSTDATA-DBNAME.\r\n"
+    "    if sy-subrc <> 0 or tddat-cclass = space.\r\n"
+    "      tddat-cclass = '&NC&'.\r\n"
+    "    endif.\r\n"
+    "    authority-check object 'S_TABU_DIS'\r\n"
+    "      id 'DICBERCLS' field tddat-cclass\r\n"
+    "      id 'ACTVT' field '03'.\r\n"
+    "  endif.\r\n"
+    "  check sy-subrc = 0.\r\n";
 
 // Each row becomes "CL " and its display name, and the text of its
 // reference table (logon language, else any) unless the piece is one field.
@@ -59,6 +80,7 @@ HeapString ClusterNameSelect(const char* pattern) {
   partB += '\'';
   AppendAbapQuoted(partB, *pattern != '\0' ? pattern : "%");
   partB += "'.\r\n";
+  partB += kPartBCheck;
   partB += concatenate;
   partB += "    separated by ' '.\r\n";
   partB += kPartBTail;

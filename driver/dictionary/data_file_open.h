@@ -12,9 +12,10 @@ struct DataFileHandle;
 struct SapConnection;
 
 // Opens the table or cluster that name denotes ("CL " first, case
-// sensitive, for a cluster; a description after "-" is dropped). On result
-// 0 name holds the name as opened, *recognised is 1 and *handleOut the new
-// handle; after a failure past the handle's allocation *handleOut is null.
+// sensitive, for a cluster; a description after "-" is dropped; a table
+// name is upper-cased). On result 0 name holds the name as opened,
+// *recognised is 1 and *handleOut the new handle; after a failure past the
+// handle's allocation *handleOut is null.
 // Result 0, 1 (errorText says why), 2 (no link, or out of memory) or 4.
 int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
                  DataFileHandle** handleOut, char* errorText) noexcept;

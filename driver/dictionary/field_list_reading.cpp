@@ -15,7 +15,68 @@
 namespace r3 {
 
 namespace {
+
 constexpr int kNumberMax = 16;
+
+// Names what the field list says of the field at position (from 1): its
+// name when it has one.
+void DescribeField(char* out, std::size_t size, const char* fieldName, std::int32_t position) {
+  if (*fieldName != '\0') {
+    std::snprintf(out, size, "the field %.80s", fieldName);
+  } else {
+    std::snprintf(out, size, "field %d", static_cast<int>(position));
+  }
+}
+
+// A field record no dictionary can hold: no name, or a length below 0 or
+// one whose display length (plus 1) leaves a 32-bit integer. Writes why.
+bool IsTrueFieldRecord(const FieldDescription& field, std::int32_t position, const char* kind,
+                       const char* name, char* errorText) {
+  if (field.name[0] == '\0') {
+    std::snprintf(errorText, kErrorTextSize,
+                  "Invalid field list\nThe server gave field %d of the %s %s no name.",
+                  static_cast<int>(position), kind, name);
+    return false;
+  }
+  if (field.length < 0 || field.length == std::numeric_limits<std::int32_t>::max()) {
+    std::snprintf(errorText, kErrorTextSize,
+                  "Invalid field list\nThe server gave the field %.80s of the %s %s the length %d.",
+                  field.name, kind, name, static_cast<int>(field.length));
+    return false;
+  }
+  return true;
+}
+
+// Reads the header and the field records into array (count of them) and
+// checks them; an output whose values do not make a whole header and whole
+// records is refused too. False with errorText written on a refusal.
+bool ReadFieldRecords(ProgramOutputReader& reader, int values, int headerValues,
+                      FieldListHeaderReader readHeader, void* context, FieldDescription* array,
+                      std::int32_t count, const char* kind, const char* name, char* errorText) {
+  if (values > 0 && values < headerValues) {
+    std::snprintf(errorText, kErrorTextSize,
+                  "Invalid field list\nThe server's answer for the %s %s ends inside its header.",
+                  kind, name);
+    return false;
+  }
+  readHeader(reader, count, context);
+  for (std::int32_t i = 0; i < count; ++i) {
+    ReadFieldRecord(reader, array[i]);
+    if (!IsTrueFieldRecord(array[i], i + 1, kind, name, errorText)) return false;
+  }
+  if (values > headerValues && (values - headerValues) % kValuesPerField != 0) {
+    char fieldName[kFieldNameMax + 1] = "";
+    reader.ReadValue(fieldName, kFieldNameMax);
+    char field[kFieldNameMax + 16];
+    DescribeField(field, sizeof field, fieldName, count + 1);
+    std::snprintf(errorText, kErrorTextSize,
+                  "Invalid field list\nThe server's record of %s of the %s %s is incomplete.", field,
+                  kind, name);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int32_t FieldRecordCount(int values, int headerValues) noexcept {
@@ -65,7 +126,8 @@ int RunFieldListProgram(SapConnection& connection, const char* pieceA, const cha
   int result = RunDictionaryProgram(connection, pieceA, pieceB, pieceC, &output, errorText);
   if (result == kOk) {
     ProgramOutputReader reader(output, 0);
-    const std::int32_t count = FieldRecordCount(reader.CountValues(), headerValues);
+    const int values = reader.CountValues();
+    const std::int32_t count = FieldRecordCount(values, headerValues);
     FieldDescription* array = nullptr;
     if (count > static_cast<std::int32_t>(kMaxColumns)) {
       std::snprintf(errorText, kErrorTextSize, "Too many fields\nThe %s %s has %d fields.", kind,
@@ -73,9 +135,11 @@ int RunFieldListProgram(SapConnection& connection, const char* pieceA, const cha
       result = kFailed;
     } else if (!AllocateFieldDescriptions(count, &array)) {
       result = kOutOfMemory;
+    } else if (!ReadFieldRecords(reader, values, headerValues, readHeader, context, array, count,
+                                 kind, name, errorText)) {
+      HeapRelease(array);
+      result = kFailed;
     } else {
-      readHeader(reader, count, context);
-      for (std::int32_t i = 0; i < count; ++i) ReadFieldRecord(reader, array[i]);
       *fields = array;
       *fieldCount = count;
     }

@@ -37,7 +37,10 @@ using FieldListHeaderReader = void (*)(ProgramOutputReader& reader, std::int32_t
 // Runs a field-list program made of pieceA, pieceB and pieceC, then reads
 // its output: headerValues values through readHeader, then the field
 // records into a heap array. More than a record can hold fails with "Too
-// many fields\nThe <kind> <name> has <n> fields.". Returns the result code.
+// many fields\nThe <kind> <name> has <n> fields."; an answer that cannot be
+// true (a header or last record cut short, a field without a name, a
+// length below 0 or of the largest 32-bit value) fails with "Invalid field
+// list" and a line that names the field. Returns the result code.
 int RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
                         const char* pieceC, const char* kind, const char* name, int headerValues,
                         FieldListHeaderReader readHeader, void* context,

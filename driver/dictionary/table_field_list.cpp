@@ -7,6 +7,7 @@
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
+#include "dictionary/table_list.h"
 #include "interface/exports.h"
 #include "remote/program_output_reader.h"
 
@@ -159,6 +160,11 @@ int ListTableFields(SapConnection& connection, const char* name, FieldDescriptio
     RefuseName(errorText, handleName);
     return kFailed;
   }
+  // Dictionary names are upper case. The server finds a table's structure
+  // and rows by any letter case but its authorization group only by the
+  // upper-case name: the handle, the access check and every later query use
+  // that one name.
+  UpperCaseAscii(handleName);
   const HeapString pieceB = TableFieldListPieceB(handleName);
   HeapString pieceC(kPieceCStart);
   pieceC += kDisplayCheckOfName;

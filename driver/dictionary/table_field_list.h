@@ -17,10 +17,11 @@ struct SapConnection;
 HeapString TableFieldListPieceB(const char* table);
 
 // Describes the table that name denotes (the text before its first "-").
-// handleName (80 bytes) receives that table name; on result 0 *fields
-// receives a new heap array of *fieldCount descriptions and tableClass and
-// hasClient are set. A name that is no dictionary name is refused with 1
-// before anything is sent. Result 0, 1 (errorText says why), 2 or 4.
+// handleName (80 bytes) receives that table name in upper case; on result 0
+// *fields receives a new heap array of *fieldCount descriptions and
+// tableClass and hasClient are set. A name that is no dictionary name is
+// refused with 1 before anything is sent. Result 0, 1 (errorText says
+// why), 2 or 4.
 int ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
                     std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
                     std::int32_t* hasClient, char* errorText);

@@ -77,21 +77,35 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
   ExpectFieldListAccess(kDemo, {{"MAKT", true}});
 }
 
+// The number of clusters a cluster-name list of every cluster holds.
+std::size_t ListedClusters(const Logon& logon) {
+  ProgramResult result = RunProgram(logon, ClusterNameListProgram(""));
+  EXPECT_EQ(result.rc, RFC_OK) << result.exception << ": " << result.message;
+  return result.values.size() / 2;
+}
+
 // A cluster is checked as its cluster database table ZKVRINDX (group ZK):
 // by S_TABU_DIS, which LIMITED lacks, or by a listed security module alone.
+// The cluster-name list lists only the clusters the open lets through.
 TEST(ClusterSecurity, ClustersAreCheckedAsTheirDatabaseTable) {
+  constexpr std::size_t kDemoClusters = 5;
   ProgramResult refused = RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS"));
   EXPECT_EQ(refused.rc, RFC_EXCEPTION);
   EXPECT_EQ(refused.exception, "KVR_SECURITY_ERROR");
+  EXPECT_EQ(ListedClusters(kLimited), 0u);
   EXPECT_EQ(RunProgram(kDemo, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
+  EXPECT_EQ(ListedClusters(kDemo), kDemoClusters);
   SecurityModuleListed module;
   EXPECT_EQ(RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS")).rc, RFC_OK);
+  EXPECT_EQ(ListedClusters(kLimited), kDemoClusters);
   std::string error;
   ASSERT_TRUE(r3sim::DenyTable(DemoSystemPath(), "100", "LIMITED", "ZKVRINDX", error)) << error;
   refused = RunProgram(kLimited, ClusterFieldListProgram("PAYROLL_RESULTS"));
+  const std::size_t listed = ListedClusters(kLimited);
   EXPECT_TRUE(r3sim::AllowTable(DemoSystemPath(), "100", "LIMITED", "ZKVRINDX", error)) << error;
   EXPECT_EQ(refused.rc, RFC_EXCEPTION);
   EXPECT_EQ(refused.exception, "KVR_SECURITY_ERROR");
+  EXPECT_EQ(listed, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The report engine logging on through r3driver.dll under Wine, to a demo
 // system that `r3sim serve` runs natively (librfc32.dll reaches it over
 // TCP): a silent logon, a wrong password, the connect information and the
-// log-off, each call with the stack pointer measured. The script passes the
+// log-off, and the restricted user refused a table by whatever letter case
+// of its name, each call with the stack pointer measured. The script passes the
 // system file in R3_DEMO_SYSTEM and the server in R3SIM_SERVER.
 #include <windows.h>
 
@@ -55,11 +56,11 @@ struct Logon {
   char errorText[255] = "";
 };
 
-Logon LogOn(const char* system, const char* password) {
+Logon LogOn(const char* system, const char* password, const char* user = r3test::kDemo.user) {
   Logon logon;
   std::snprintf(logon.record.serverName, sizeof logon.record.serverName, "%s", system);
   std::strcpy(logon.record.options, r3test::kDemoOptions);
-  std::strcpy(logon.record.userId, r3test::kDemo.user);
+  std::strcpy(logon.record.userId, user);
   char secret[32];
   std::snprintf(secret, sizeof secret, "%s", password);
   ExtendableLogonOptions options{8, 0, 0, 0};
@@ -105,6 +106,43 @@ void CheckLogonCycle(const char* system) {
   Check(Call("SQLLogOffSQLServer", {Slot(good.connection), 0}) == 0, "log-off: result 0");
 }
 
+// The access check is made on the dictionary name, however the name is
+// typed: the restricted user lacks the group of VBAP.
+void CheckAccessByAnyLetterCase(const char* system) {
+  struct Case {
+    const r3test::DemoLogon& logon;
+    const char* name;
+    std::int32_t result;
+    const char* opened;  // the caller's name afterwards
+  };
+  const Case cases[] = {
+      {r3test::kLimited, "VBAP", 4, "VBAP"},
+      {r3test::kLimited, "vbap", 4, "vbap"},
+      {r3test::kLimited, "Vbap", 4, "Vbap"},
+      {r3test::kDemo, "vbap", 0, "VBAP"},
+  };
+  for (const Case& c : cases) {
+    Logon logon = LogOn(system, c.logon.password, c.logon.user);
+    Check(logon.result == 0, "%s: logon result 0, got %ld (%s)", c.logon.user,
+          static_cast<long>(logon.result), logon.errorText);
+    if (logon.connection == nullptr) continue;
+    char name[80];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    std::uint16_t recognised = 0;
+    void* handle = nullptr;
+    char errorText[255] = "";
+    const std::int32_t result =
+        Call("SQLOpenDataFileIfRecognizedVer19", {Slot(logon.connection), 0, Slot(name), 0, 0,
+                                                   Slot(&recognised), Slot(&handle), Slot(errorText)});
+    Check(result == c.result, "%s opens %s: result %ld, got %ld (%s)", c.logon.user, c.name,
+          static_cast<long>(c.result), static_cast<long>(result), errorText);
+    Check(std::strcmp(name, c.opened) == 0, "%s opens %s: name \"%s\", got \"%s\"", c.logon.user,
+          c.name, c.opened, name);
+    Call("SQLCloseDataFile", {0, Slot(&handle), 0});
+    Call("SQLLogOffSQLServer", {Slot(logon.connection), 0});
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -119,6 +157,7 @@ int main() {
     return 1;
   }
   CheckLogonCycle(system);
+  CheckAccessByAnyLetterCase(system);
   FreeLibrary(driver);
   return check_count::Summary("logon_check");
 }

@@ -100,16 +100,18 @@ std::vector<ListEntry> DictionaryTest::ExpectedTables(const std::string& user, c
   return expected;
 }
 
-std::vector<ListEntry> DictionaryTest::ExpectedClusters(const std::string& language) {
+std::vector<ListEntry> DictionaryTest::ExpectedClusters(const std::string& user, const std::string& language) {
   r3sim::Database db = Open();
   r3sim::Statement clusters = db.Prepare(
       "SELECT C.DISPNAME, CASE WHEN C.PIECECLASS = 'B' THEN '' ELSE COALESCE(("
       "  SELECT DDTEXT FROM DD02T WHERE TABNAME = C.REFTAB AND AS4LOCAL = 'A' "
-      "  ORDER BY DDLANGUAGE = ? DESC LIMIT 1), '') END "
-      "FROM ZCLUSTDATA C ORDER BY C.DISPNAME");
+      "  ORDER BY DDLANGUAGE = ? DESC LIMIT 1), '') END, COALESCE(D.CCLASS, '') "
+      "FROM ZCLUSTDATA C LEFT JOIN TDDAT D ON D.TABNAME = C.DBNAME ORDER BY C.DISPNAME");
   clusters.BindText(1, language);
   std::vector<ListEntry> expected;
-  while (clusters.Step()) expected.push_back({"CL " + clusters.Text(0), Latin1(clusters.Text(1))});
+  while (clusters.Step()) {
+    if (MayDisplay(db, user, clusters.Text(2))) expected.push_back({"CL " + clusters.Text(0), Latin1(clusters.Text(1))});
+  }
   return expected;
 }
 

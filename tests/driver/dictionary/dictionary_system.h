@@ -3,6 +3,7 @@
 // tests expect, computed by SQL on the system file rather than typed in.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ListEntry {
   std::string description;
   bool operator==(const ListEntry&) const = default;
 };
+
+// Shows an entry as its text in test failures.
+inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
 
 // A field as the system's dictionary describes it.
 struct ExpectedField {
@@ -54,8 +58,9 @@ class DictionaryTest : public SystemTest {
   // order, with their descriptions in the language.
   static std::vector<ListEntry> ExpectedTables(const std::string& user, const std::string& language,
                                                const std::vector<std::string>& classes, bool views);
-  // The "CL " entries of ZCLUSTDATA, in name order.
-  static std::vector<ListEntry> ExpectedClusters(const std::string& language);
+  // The "CL " entries of ZCLUSTDATA whose cluster database tables the user
+  // may display, in name order.
+  static std::vector<ListEntry> ExpectedClusters(const std::string& user, const std::string& language);
   // The fields of a table or structure in position order.
   static std::vector<ExpectedField> ExpectedFields(const std::string& table, const std::string& language);
   // The description of one field of a table as the field list gives it.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "dictionary/cluster_info.h"
 #include "dictionary/data_file_handle.h"
@@ -187,7 +189,7 @@ TEST_F(OpenTest, FailuresReleaseTheHandle) {
       {"MA RA", 1, "Invalid table name\n", 0},
       {"M\xC4RA", 1, "Invalid table name\n", 0},
       {"-Nothing before the dash", 1, "Invalid table name\n", 0},
-      {longCluster.c_str(), 1, "R/3 error:\nProgram line too long\n", 0},
+      {longCluster.c_str(), 1, "Invalid cluster name\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +201,64 @@ TEST_F(OpenTest, FailuresReleaseTheHandle) {
     EXPECT_EQ(opened.name, c.name) << "the caller's name stays";
     EXPECT_EQ(opened.errorText.rfind(c.textStart, 0), 0u) << opened.errorText;
     EXPECT_EQ(ProgramsSent(), c.programs);
+  }
+}
+
+// Output items "<length>:<value>:" of values, on one line.
+std::string Items(std::initializer_list<std::string> values) {
+  std::string line;
+  for (const std::string& value : values) {
+    line += (value.empty() ? "" : std::to_string(value.size())) + ":" + value + ":";
+  }
+  return line;
+}
+
+TEST_F(OpenTest, FieldListsThatCannotBeTrueAreRefused) {
+  const std::string header = Items({"TRANSP", "X"});
+  const std::string client = Items({"MANDT", "Client", "C", "3", "0"});
+  struct Case {
+    const char* name;
+    const char* open;
+    std::string answer;
+    std::int32_t result;
+    const char* says;  // in the error text's second line
+  };
+  const Case cases[] = {
+      {"a true answer", "MARA", header + client + Items({"MATNR", "Material", "C", "18", "3"}), 0, ""},
+      {"negative length", "MARA", header + client + Items({"MATNR", "Material", "C", "-5", "3"}), 1,
+       "the field MATNR of the table MARA the length -5"},
+      {"length + 1 beyond 32 bits", "MARA",
+       header + client + Items({"MATNR", "Material", "C", "2147483647", "3"}), 1,
+       "the field MATNR of the table MARA the length 2147483647"},
+      {"length beyond 32 bits", "MARA",
+       header + client + Items({"MATNR", "Material", "C", "99999999999", "3"}), 1, "the field MATNR"},
+      {"no name", "MARA", header + client + Items({"", "Material", "C", "18", "3"}), 1,
+       "field 2 of the table MARA no name"},
+      {"last record cut short", "MARA", header + client + Items({"MATNR", "Material", "C", "18"}), 1,
+       "record of the field MATNR of the table MARA is incomplete"},
+      {"header cut short", "MARA", Items({"TRANSP"}), 1, "table MARA ends inside its header"},
+      {"cluster key of negative length", "CL PAYROLL_NOTE",
+       Items({"ZKVRINDX", "PY", "NOTE", "B", "", "", "1"}) + Items({"PERNR", "", "N", "-8", "0"}) +
+           Items({"PAYROLL_NOTE", "PAYROLL_NOTE", "C", "30", "0"}),
+       1, "the field PERNR of the cluster PAYROLL_NOTE the length -8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RfcTestReset();
+    RfcTestReplaceOutputAtCall(1, c.answer.c_str());
+    Opened opened = Open(connection_, c.open);
+    EXPECT_EQ(opened.result, c.result) << opened.errorText;
+    if (c.result == 0) {
+      ASSERT_NE(opened.handle, nullptr);
+      EXPECT_EQ(opened.handle->rowSet->DescriptionCount(), 2u);
+      SQLCloseDataFile(0, &opened.handle, 0);
+      continue;
+    }
+    EXPECT_EQ(opened.handle, nullptr);
+    EXPECT_EQ(opened.recognised, 0);
+    EXPECT_EQ(opened.name, c.open);
+    EXPECT_EQ(opened.errorText.rfind("Invalid field list\n", 0), 0u) << opened.errorText;
+    EXPECT_NE(opened.errorText.find(c.says), std::string::npos) << opened.errorText;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "dictionary_system.h"
 #include "system/system_admin.h"
@@ -11,7 +12,10 @@
 namespace r3test {
 namespace {
 
-std::int32_t OpenAndClose(const char* user, const char* password, const char* name) {
+// The result of opening name as user; opened receives the caller's name
+// buffer afterwards.
+std::int32_t OpenAndClose(const char* user, const char* password, const char* name,
+                          std::string* opened = nullptr) {
   r3::SapConnection* connection = DictionaryTest::LogOn(user, password);
   if (connection == nullptr) return -1;
   char buffer[80];
@@ -24,6 +28,7 @@ std::int32_t OpenAndClose(const char* user, const char* password, const char* na
   if (result == 4) {
     EXPECT_EQ(std::string(errorText).rfind("R/3 error:\nKVR_SECURITY_ERROR", 0), 0u) << errorText;
   }
+  if (opened != nullptr) *opened = buffer;
   SQLCloseDataFile(0, &handle, 0);
   SQLLogOffSQLServer(connection, 0);
   return result;
@@ -61,6 +66,46 @@ TEST_F(SecurityTest, TablesAndClustersByGroup) {
   WithChange([&](std::string& e) { return r3sim::GrantGroup(path, "100", kLimitedUser, "ZK", e); },
              [&](std::string& e) { return r3sim::RevokeGroup(path, "100", kLimitedUser, "ZK", e); },
              [] { EXPECT_EQ(OpenAndClose(kLimitedUser, kLimitedPassword, "CL PAYROLL_RESULTS"), 0); });
+}
+
+// Dictionary names are upper case: a name typed in any letter case is
+// checked, described and read as the upper-case table.
+TEST_F(SecurityTest, TheCheckHoldsWhateverTheLetterCaseOfTheName) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* name;
+    std::int32_t result;
+    const char* opened;  // the caller's name afterwards
+  };
+  const Case byGroup[] = {
+      {kLimitedUser, kLimitedPassword, "VBAP", 4, "VBAP"},
+      {kLimitedUser, kLimitedPassword, "vbap", 4, "vbap"},
+      {kLimitedUser, kLimitedPassword, "Vbap-Sales document items", 4, "Vbap-Sales document items"},
+      {kLimitedUser, kLimitedPassword, "vBaK", 4, "vBaK"},
+      {kLimitedUser, kLimitedPassword, "bseg", 4, "bseg"},
+      {kLimitedUser, kLimitedPassword, "zkvrindx", 4, "zkvrindx"},
+      {kUser, kPassword, "vbap-Sales document items", 0, "VBAP"},
+      {kLimitedUser, kLimitedPassword, "mara", 0, "MARA"},
+  };
+  const Case byModule[] = {
+      {kLimitedUser, kLimitedPassword, "MAKT", 4, "MAKT"},
+      {kLimitedUser, kLimitedPassword, "makt", 4, "makt"},
+      {kUser, kPassword, "makt", 0, "MAKT"},
+  };
+  const auto check = [](const Case& c) {
+    SCOPED_TRACE(testing::Message() << c.user << " opens " << c.name);
+    std::string opened;
+    EXPECT_EQ(OpenAndClose(c.user, c.password, c.name, &opened), c.result);
+    EXPECT_EQ(opened, c.opened);
+  };
+  for (const Case& c : byGroup) check(c);
+  const std::string& path = DemoSystemPath();
+  WithChange([&](std::string& e) { return r3sim::SetSecurityModule(path, true, e); },
+             [&](std::string& e) { return r3sim::SetSecurityModule(path, false, e); },
+             [&] {
+               for (const Case& c : byModule) check(c);
+             });
 }
 
 TEST_F(SecurityTest, TheSecurityModuleAloneDecidesWhenTheSystemHasIt) {

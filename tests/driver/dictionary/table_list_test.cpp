@@ -2,11 +2,16 @@
 // user's groups, the cap, the programs sent, and dialogs 101 and 102.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "dictionary_system.h"
 #include "resources/resource_ids.h"
+#include "system/sqlite_db.h"
 
 namespace r3test {
 namespace {
@@ -24,12 +29,10 @@ struct Listing {
   std::string errorText;
 };
 
-Listing List(r3::SapConnection* connection, std::int16_t tables, std::int16_t views,
-             const char* filter = "", std::int32_t room = kRoom) {
+Listing List(r3::SapConnection* connection, const r3::TableListOptions& options,
+             std::int32_t room = kRoom) {
   Listing listing;
-  listing.options.includeTables = tables;
-  listing.options.includeViews = views;
-  std::strcpy(listing.options.nameFilter, filter);
+  listing.options = options;
   std::vector<char*> names(static_cast<std::size_t>(room) + 1, nullptr);
   std::vector<std::uint16_t> flags(static_cast<std::size_t>(room) + 1, 0);
   std::int32_t count = -5;
@@ -45,6 +48,15 @@ Listing List(r3::SapConnection* connection, std::int16_t tables, std::int16_t vi
   return listing;
 }
 
+Listing List(r3::SapConnection* connection, std::int16_t tables, std::int16_t views,
+             const char* filter = "", std::int32_t room = kRoom) {
+  r3::TableListOptions options{};
+  options.includeTables = tables;
+  options.includeViews = views;
+  std::strcpy(options.nameFilter, filter);
+  return List(connection, options, room);
+}
+
 std::vector<ListEntry> Concat(std::vector<ListEntry> a, const std::vector<ListEntry>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -55,6 +67,63 @@ std::vector<ListEntry> SortedTail(std::vector<ListEntry> entries, std::size_t fr
   std::sort(entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())), entries.end(),
             [](const ListEntry& a, const ListEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+// A copy of the demo system with the longest names an entry holds: a
+// namespace table of 30 characters with a description of 60, and a data
+// cluster whose display name has 30 characters and whose reference
+// structure is that table, so that its entry carries the same description.
+class LongestNamesSystem {
+ public:
+  static constexpr const char* kTable = "/KVR/LONGEST_NAMESPACE_TABLE_X";
+  static constexpr const char* kText = "Namespace table with the longest name and the longest texts.";
+  static constexpr const char* kCluster = "PAYROLL_LONGEST_DISPLAY_NAME_X";
+
+  LongestNamesSystem() {
+    char folder[] = "/tmp/r3-longest-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    const std::string path = folder_ + "/system.r3s";
+    std::filesystem::copy_file(DemoSystemPath(), path);
+    const std::string table = kTable;
+    r3sim::Database db(path, r3sim::Database::Mode::ReadWrite);
+    db.Exec("CREATE TABLE \"" + table + "\" (MANDT TEXT NOT NULL, ID TEXT NOT NULL, PRIMARY KEY (MANDT, ID));"
+            "INSERT INTO DD02L (TABNAME, AS4LOCAL, AS4VERS, TABCLASS) VALUES ('" + table + "', 'A', '0000', 'TRANSP');"
+            "INSERT INTO DD02T (TABNAME, DDLANGUAGE, AS4LOCAL, AS4VERS, DDTEXT) "
+            "  VALUES ('" + table + "', 'E', 'A', '0000', '" + kText + "');"
+            "INSERT INTO DD03L (TABNAME, FIELDNAME, AS4LOCAL, AS4VERS, POSITION, KEYFLAG, ROLLNAME, DATATYPE, LENG, "
+            "  DECIMALS) VALUES ('" + table + "', 'MANDT', 'A', '0000', '0001', 'X', 'MANDT', 'CLNT', '000003', '000000'),"
+            "  ('" + table + "', 'ID', 'A', '0000', '0002', 'X', '', 'CHAR', '000010', '000000');"
+            "INSERT INTO ZCLUSTDATA (DISPNAME, DBNAME, RELID, PIECENAME, PIECECLASS, REFTAB) "
+            "  VALUES ('" + std::string(kCluster) + "', 'ZKVRINDX', 'PY', 'LONGEST', 'S', '" + table + "');");
+    path_ = path;
+  }
+  ~LongestNamesSystem() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  LongestNamesSystem(const LongestNamesSystem&) = delete;
+  LongestNamesSystem& operator=(const LongestNamesSystem&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+// The result of opening name on connection and the caller's name buffer
+// afterwards; the data file is closed again.
+std::pair<std::int32_t, std::string> OpenAndClose(r3::SapConnection* connection, const std::string& name) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+  std::uint16_t recognised = 0;
+  r3::DataFileHandle* handle = nullptr;
+  char errorText[255] = "";
+  const std::int32_t result =
+      SQLOpenDataFileIfRecognizedVer19(connection, 0, buffer, 0, 0, &recognised, &handle, errorText);
+  SQLCloseDataFile(0, &handle, 0);
+  return {result, result == 0 ? std::string(buffer) : std::string(errorText)};
 }
 
 using TableListTest = DictionaryTest;
@@ -81,7 +150,7 @@ TEST_F(TableListTest, SilentListingsFollowTheIncludeFlags) {
     const std::vector<ListEntry> tables =
         ExpectedTables(c.user, "E", c.tables != 0 ? stored : std::vector<std::string>{}, c.views != 0);
     const std::vector<ListEntry> expected =
-        c.clusters ? Concat(tables, ExpectedClusters("E")) : tables;
+        c.clusters ? Concat(tables, ExpectedClusters(c.user, "E")) : tables;
     const Listing listing = List(connection, c.tables, c.views);
     ASSERT_EQ(listing.result, 0) << listing.errorText;
     EXPECT_EQ(SortedTail(listing.entries, tables.size()), expected);
@@ -124,6 +193,62 @@ TEST_F(TableListTest, CountCapsTheListAndTheSelect) {
   const std::vector<ListEntry> all = ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, true);
   EXPECT_EQ(listing.entries, std::vector<ListEntry>(all.begin(), all.begin() + 3));
   EXPECT_EQ(SentProgram(0)[10], "  INTO TABLE LISTTABS UP TO 3 ROWS");
+  LogOff(connection);
+}
+
+TEST_F(TableListTest, LongestNamesGiveWholeEntriesThatReopen) {
+  const LongestNamesSystem system;
+  ASSERT_FALSE(system.Path().empty());
+  const std::string table = LongestNamesSystem::kTable;
+  const std::string text = LongestNamesSystem::kText;
+  const std::string cluster = std::string("CL ") + LongestNamesSystem::kCluster;
+  ASSERT_EQ(table.size(), 30u);
+  ASSERT_EQ(text.size(), 60u);
+  ASSERT_EQ(cluster.size(), 33u);
+  r3::ServerLogonRecord record = Record(kDemoOptions, kUser);
+  std::snprintf(record.serverName, sizeof record.serverName, "%s", system.Path().c_str());
+  r3::SapConnection* connection = nullptr;
+  char password[32];
+  std::strcpy(password, kPassword);
+  ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection, password, 1, nullptr), 0);
+
+  const Listing listing = List(connection, 1, 0);
+  ASSERT_EQ(listing.result, 0) << listing.errorText;
+  // The entries split at their first "-": whole, they are 91 and 94
+  // characters long.
+  for (const ListEntry& entry : {ListEntry{table, text}, ListEntry{cluster, text}}) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_NE(std::find(listing.entries.begin(), listing.entries.end(), entry), listing.entries.end());
+    const auto [result, opened] = OpenAndClose(connection, entry.name + "-" + entry.description);
+    EXPECT_EQ(result, 0) << opened;
+    EXPECT_EQ(opened, entry.name);
+  }
+  // One character more than the server keeps would open the cluster the
+  // first 30 name.
+  RfcTestReset();
+  const auto [result, errorText] = OpenAndClose(connection, cluster + "Y");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(errorText.rfind("Invalid cluster name\n", 0), 0u) << errorText;
+  EXPECT_EQ(ProgramsSent(), 0u);
+  LogOff(connection);
+}
+
+TEST_F(TableListTest, ClustersTakeOnlyTheRoomTheTablesLeave) {
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
+  ASSERT_NE(connection, nullptr);
+  const std::vector<ListEntry> tables = ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, false);
+  const std::vector<ListEntry> clusters = ExpectedClusters(kDemo.user, "E");
+  ASSERT_GT(clusters.size(), 2u);
+  const std::int32_t room = static_cast<std::int32_t>(tables.size()) + 2;
+  const Listing listing = List(connection, 1, 0, "", room);
+  ASSERT_EQ(listing.result, 0) << listing.errorText;
+  ASSERT_EQ(listing.entries.size(), static_cast<std::size_t>(room));
+  EXPECT_EQ(std::vector<ListEntry>(listing.entries.begin(), listing.entries.end() - 2), tables);
+  const ListEntry& first = listing.entries[tables.size()];
+  const ListEntry& second = listing.entries[tables.size() + 1];
+  EXPECT_NE(std::find(clusters.begin(), clusters.end(), first), clusters.end()) << first.name;
+  EXPECT_NE(std::find(clusters.begin(), clusters.end(), second), clusters.end()) << second.name;
+  EXPECT_NE(first, second);
   LogOff(connection);
 }
 
@@ -252,6 +377,21 @@ TEST_F(TableListTest, TypeDialogStartsFromIncludeFlagsThenFromLastChoices) {
   LogOff(connection);
 }
 
+TEST_F(TableListTest, TypeDialogGivesThePassedOnWordsBackOnOk) {
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "E", true);
+  ASSERT_NE(connection, nullptr);
+  win32_testing::SetScript({ExpectDialog(IDD_TABLE_TYPES), Press(IDOK)});
+  r3::TableListOptions options{};
+  options.includeTables = 1;
+  options.word272 = 0x1234;
+  options.word274 = 0xFEDC;
+  const Listing listing = List(connection, options);
+  ASSERT_EQ(listing.result, 0) << listing.errorText;
+  EXPECT_EQ(listing.options.word272, 0x1234);
+  EXPECT_EQ(listing.options.word274, 0xFEDC);
+  LogOff(connection);
+}
+
 TEST_F(TableListTest, NoTableBoxListsOnlyDataClusters) {
   r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "E", true);
   ASSERT_NE(connection, nullptr);
@@ -259,7 +399,7 @@ TEST_F(TableListTest, NoTableBoxListsOnlyDataClusters) {
                             Press(IDC_TYPES_POOL), Press(IDC_TYPES_CLUSTER), Press(IDOK)});
   const Listing listing = List(connection, 1, 0);
   ASSERT_EQ(listing.result, 0) << listing.errorText;
-  EXPECT_EQ(SortedTail(listing.entries, 0), ExpectedClusters("E"));
+  EXPECT_EQ(SortedTail(listing.entries, 0), ExpectedClusters(kDemo.user, "E"));
   EXPECT_EQ(ProgramsSent(), 1u);
   LogOff(connection);
 }
@@ -301,6 +441,42 @@ TEST_F(TableListTest, SelectionHandsBackTheFirstChosenUpToTheLargestNumber) {
     EXPECT_EQ(flags[i], 1);
   }
   SQLFreeTableNameList(names, count, nullptr);
+  LogOff(connection);
+}
+
+// On a silent connection no dialog 101 asks for the kinds: the first
+// fill lists every kind, views included.
+TEST_F(TableListTest, FirstSelectionOnASilentConnectionListsViewsToo) {
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
+  ASSERT_NE(connection, nullptr);
+  std::vector<ListEntry> offered;
+  win32_testing::SetScript(
+      {ExpectDialog(IDD_TABLE_SELECTION), win32_testing::Inspect([&](HWND dialog) {
+         const LRESULT items = SendDlgItemMessageA(dialog, IDC_SELECT_SOURCE, LB_GETCOUNT, 0, 0);
+         std::vector<std::string> texts(static_cast<std::size_t>(items));
+         std::vector<char*> pointers;
+         for (LRESULT i = 0; i < items; ++i) {
+           char text[256] = "";
+           SendDlgItemMessageA(dialog, IDC_SELECT_SOURCE, LB_GETTEXT, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(text));
+           texts[static_cast<std::size_t>(i)] = text;
+         }
+         for (std::string& text : texts) pointers.push_back(text.data());
+         offered = Entries(pointers.data(), static_cast<std::int32_t>(pointers.size()));
+       }),
+       win32_testing::Escape()});
+  char* names[3] = {};
+  std::uint16_t flags[3] = {};
+  std::int32_t count = 0;
+  EXPECT_EQ(SQLFetchTableNameListExtPrompt(connection, 0, names, flags, 3, &count, 0, 0), 0);
+  std::vector<ListEntry> expected =
+      Concat(ExpectedTables(kDemo.user, "E", {"TRANSP", "CLUSTER", "POOL"}, true), ExpectedClusters(kDemo.user, "E"));
+  const auto byText = [](const ListEntry& a, const ListEntry& b) {
+    return a.name + "-" + a.description < b.name + "-" + b.description;
+  };
+  std::sort(expected.begin(), expected.end(), byText);
+  std::sort(offered.begin(), offered.end(), byText);
+  EXPECT_EQ(offered, expected);
   LogOff(connection);
 }
 

@@ -47,7 +47,7 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   EXPECT_TRUE(sys.authorityChecks.empty());
 }
 
-TEST(Programs, ClusterNameListPrefixesNamesAndDescribesReferenceTables) {
+TEST(Programs, ClusterNameListPrefixesNamesAndDescribesReferenceTablesOfDisplayableClusters) {
   FakeSystem sys;
   sys.AddRow("ZCLUSTDATA", {Txt("PAYROLL"), Txt("PCL2"), Txt("RD"), Txt("RESULTS"), Txt("T"), Txt("ZPAYSTRUC"),
                             Txt(""), Txt(""), Int(0)});
@@ -55,7 +55,13 @@ TEST(Programs, ClusterNameListPrefixesNamesAndDescribesReferenceTables) {
                             Txt("P"), Int(8)});
   sys.AddRow("ZCLUSTDATA", {Txt("OTHER"), Txt("PCL2"), Txt("RD"), Txt("X"), Txt("S"), Txt("ZPAYSTRUC"), Txt(""),
                             Txt(""), Int(0)});
+  sys.AddRow("ZCLUSTDATA", {Txt("PAYSECRET"), Txt("PCL4"), Txt("RD"), Txt("RESULTS"), Txt("T"), Txt("ZPAYSTRUC"),
+                            Txt(""), Txt(""), Int(0)});
   sys.AddRow("DD02T", {Txt("ZPAYSTRUC"), Txt("D"), Txt("Abrechnung")});
+  // A cluster is listed only when its cluster database table may be displayed.
+  sys.AddRow("TDDAT", {Txt("PCL2"), Txt("PY")});
+  sys.AddRow("TDDAT", {Txt("PCL4"), Txt("XX")});
+  sys.allowedGroups = {"PY"};
   abap::GetdataOutcome out = abap::RunGetdata(FixtureProgram("cluster_names.abap"), TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
   // no English text: the text of any language
