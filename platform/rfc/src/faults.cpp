@@ -91,14 +91,6 @@ void ArmOutputReplacement(unsigned n, std::vector<std::string> lines) {
   state.callFaults[state.callsMade + n] = std::move(fault);
 }
 
-void ArmReplaceOutput(unsigned n, std::string output) {
-  if (n == 0) return;
-  FaultState& state = State();
-  std::lock_guard lock(state.mutex);
-  CallFault fault{CallFault::Kind::ReplaceOutput, {}, std::move(output)};
-  state.callFaults[state.callsMade + n] = std::move(fault);
-}
-
 void ArmItCreateFailure(unsigned n) {
   if (n == 0) return;
   FaultState& state = State();

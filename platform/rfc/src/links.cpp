@@ -12,8 +12,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "faults.h"
 #include "internal_tables.h"
@@ -65,9 +63,6 @@ std::string EntryName(const RFC_TABLE& entry) {
 }
 
 thread_local char exceptionName[128];
-
-// The output table of Z_KVR_FETCH_DATA, which a test may replace.
-constexpr const char* kOutputTable = "KVR_DATA";
 
 }  // namespace
 
@@ -127,20 +122,6 @@ void DeliverTables(const RFC_TABLE* tables, const ModuleReply& reply) {
       return true;
     });
   }
-}
-
-// The lines of a test's output text: each ended by "\n", the last one
-// also by the end of the text.
-std::vector<std::string> OutputLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 }  // namespace
@@ -239,9 +220,6 @@ RFC_RC SendCall(RFC_HANDLE handle, const char* function, const RFC_TABLE* tables
     link->dead = true;
     SetLastError(reply.errorKey, reply.errorMessage);
     return RFC_FAILURE;
-  }
-  if (fault.kind == CallFault::Kind::ReplaceOutput && reply.rc == RFC_OK) {
-    reply.tables[kOutputTable] = OutputLines(fault.output);
   }
   link->pending = std::move(reply);
   return RFC_OK;
