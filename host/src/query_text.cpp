@@ -214,23 +214,24 @@ FieldRef ParseFieldRef(const std::string& raw, const std::string& whole) {
   for (char c : ref.table + ref.field) {
     if (!IsNameCharacter(c) && c != ' ') throw UsageError(Quoted(whole) + ": " + Quoted(Trim(raw)) + " is not a field name");
   }
-  if (ref.field.find('*') != std::string::npos && ref.field != "*") {
+  if (ref.table.find('*') != std::string::npos || (ref.field.find('*') != std::string::npos && ref.field != "*")) {
     throw UsageError(Quoted(whole) + ": " + Quoted(Trim(raw)) + " is not a field name");
   }
   return ref;
 }
 
 // The operator: the first run of the characters ! < > =, with a * right
-// before it; whatever the run holds, it is one operator.
+// before it; whatever the run holds, it is one operator. Between the field
+// names of a link a * after the run belongs to it too.
 struct Operator {
   std::size_t at = std::string::npos, end = std::string::npos;
   std::string text;
 };
 
-Operator FindOperator(const std::string& text) {
+Operator FindOperator(const std::string& text, bool link) {
   const std::size_t first = text.find_first_of(kOperatorCharacters);
   if (first == std::string::npos) return {};
-  std::size_t end = text.find_first_not_of(kOperatorCharacters, first);
+  std::size_t end = text.find_first_not_of(link ? "!<>=*" : kOperatorCharacters, first);
   if (end == std::string::npos) end = text.size();
   const std::size_t at = first > 0 && text[first - 1] == '*' ? first - 1 : first;
   return {at, end, text.substr(at, end - at)};
@@ -255,7 +256,7 @@ std::vector<FieldRef> ParseFieldList(const std::string& text) {
 }
 
 ConditionText ParseCondition(const std::string& text) {
-  const Operator op = FindOperator(text);
+  const Operator op = FindOperator(text, false);
   if (op.at == std::string::npos) throw UsageError(Quoted(text) + ": " + kSelectionForm);
   static const char* const kKnown[] = {"=", "!=", "<>", "<", "<=", ">", ">="};
   bool known = false;
@@ -290,7 +291,7 @@ ConditionText ParseCondition(const std::string& text) {
 }
 
 LinkText ParseLink(const std::string& text) {
-  const Operator op = FindOperator(text);
+  const Operator op = FindOperator(text, true);
   if (op.at == std::string::npos) throw UsageError(Quoted(text) + ": " + kLinkForm);
   static const struct {
     const char* text;

@@ -3,11 +3,8 @@
 // system file, saved reports, and the driver's refusal of a wrong password.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,137 +12,17 @@
 #include <vector>
 
 #include "demo_system.h"
+#include "r3report_run.h"
 
 namespace {
 
-using Row = std::vector<std::string>;
-using Rows = std::vector<Row>;
-
-// A scratch folder of the test process for standard error and saved
-// reports, beside the demo system of the tests.
-class Scratch {
- public:
-  static const Scratch& Get() {
-    static Scratch scratch;
-    return scratch;
-  }
-  const std::string& folder() const { return folder_; }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-
- private:
-  Scratch() {
-    char folder[] = "/tmp/r3report-XXXXXX";
-    if (mkdtemp(folder) != nullptr) folder_ = folder;
-  }
-  std::string folder_;
-};
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs r3report with the arguments; the password comes from the environment.
-Result R3report(const std::vector<std::string>& args, const std::string& password = "demo",
-                const std::string& system = r3test::DemoSystemPath()) {
-  const std::string errors = Scratch::Get().folder() + "/stderr.txt";
-  // Programs on another system than the demo one stay out of the program
-  // trace: abaplint checks them against the demo system's dictionary.
-  const std::string trace = system == r3test::DemoSystemPath() ? "" : " R3SIM_TRACE=";
-  std::string command = "env R3_PASSWORD=" + Quoted(password) + trace + " R3_SYSTEM=" + Quoted(system) +
-                        " " + Quoted(R3REPORT_PATH);
-  for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += " 2>" + Quoted(errors) + " </dev/null";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errors);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.err = text.str();
-  return result;
-}
-
-// RFC 4180 records: quoted fields may hold commas, quotes and line breaks.
-Rows ParseCsv(const std::string& text) {
-  Rows rows;
-  Row row;
-  std::string field;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = any = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      ++i;
-    } else {
-      field += c;
-      any = true;
-    }
-  }
-  if (!row.empty() || !field.empty()) {
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-// The records of a CSV answer without its heading line, sorted.
-Rows Records(const Result& result) {
-  Rows rows = ParseCsv(result.out);
-  if (!rows.empty()) rows.erase(rows.begin());
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-Rows Sql(const std::string& query) {
-  Rows rows;
-  r3test::ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
-    Row row;
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* text = sqlite3_column_text(statement, i);
-      row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-    }
-    rows.push_back(row);
-  });
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
+using namespace r3test;
 
 class R3reportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(r3test::DemoSystemPath().empty()) << "no demo system";
-    ASSERT_FALSE(Scratch::Get().folder().empty()) << "no scratch folder";
+    ASSERT_FALSE(ScratchFolder().empty()) << "no scratch folder";
   }
 };
 
@@ -175,30 +52,40 @@ TEST_F(R3reportTest, TablesListsWhatTheUserMayReportOn) {
   }
 }
 
-TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
+TEST_F(R3reportTest, DescribeGivesWhatTheDriverHandsOutForEachField) {
   Result result = R3report({"describe", "VBAP", "--language", "D"});
   ASSERT_EQ(result.status, 0) << result.err;
   Rows rows = ParseCsv(result.out);
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], (Row{"FIELD", "SAP TYPE", "SAP LENGTH", "TYPE", "SIZE", "INDEX", "DESCRIPTION"}));
+  // Nothing guessed from the type: no SAP type or length the driver does not tell.
+  EXPECT_EQ(rows[0], (Row{"FIELD", "TYPE", "SIZE", "DISPLAY_LENGTH", "INDEX", "DESCRIPTION"}));
   rows.erase(rows.begin());
-  Rows fields = Sql("SELECT FIELDNAME, POSITION FROM DD03L WHERE TABNAME = 'VBAP' AND AS4LOCAL = 'A'");
+  Rows fields = Sql("SELECT FIELDNAME, POSITION, DATATYPE, CAST(LENG AS INTEGER) + 1 FROM DD03L "
+                    "WHERE TABNAME = 'VBAP' AND AS4LOCAL = 'A'");
   std::sort(fields.begin(), fields.end(), [](const Row& a, const Row& b) { return a[1] < b[1]; });
   ASSERT_EQ(rows.size(), fields.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], fields[i][0]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], fields[i][0]);
+    // A text's display length is its SAP length and one.
+    if (std::string(" CLNT CHAR NUMC UNIT CUKY LANG DATS TIMS ").find(" " + fields[i][2] + " ") != std::string::npos) {
+      EXPECT_EQ(rows[i][3], fields[i][3]) << fields[i][0];
+    }
+  }
   auto field = [&rows](const std::string& name) {
     for (const Row& row : rows) {
       if (row[0] == name) return row;
     }
-    return Row(7);
+    return Row(6);
   };
-  EXPECT_EQ(field("NETWR"), (Row{"NETWR", "CURR", "8", "currency (7)", "8", "8", "Nettowert"}));
-  EXPECT_EQ(field("MATNR")[3], "string (11)");
-  EXPECT_EQ(field("MATNR")[4], "19");
+  EXPECT_EQ(field("NETWR")[1], "currency (7)");
+  EXPECT_EQ(field("NETWR")[2], "8");
+  EXPECT_EQ(field("NETWR")[4], "8");
+  EXPECT_EQ(field("MATNR")[1], "string (11)");
+  EXPECT_EQ(field("MATNR")[2], "19");
   // Descriptions in the logon language, umlauts and all (Belegwährung).
   for (const Row& text : Sql("SELECT F.FIELDNAME, T.DDTEXT FROM DD03L F JOIN DD04T T ON T.ROLLNAME = F.ROLLNAME "
                              "AND T.DDLANGUAGE = 'D' WHERE F.TABNAME = 'VBAP' AND F.AS4LOCAL = 'A'")) {
-    EXPECT_EQ(field(text[0])[6], text[1]);
+    EXPECT_EQ(field(text[0])[5], text[1]);
   }
 
   Result memo = R3report({"describe", "ZKVR_LTEXT"});
@@ -206,8 +93,8 @@ TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
   Rows memoRows = ParseCsv(memo.out);
   ASSERT_EQ(memoRows.size(), 5u);
   EXPECT_EQ(memoRows[4][0], "LTEXT");
-  EXPECT_EQ(memoRows[4][3], "memo (13)");
-  EXPECT_EQ(memoRows[4][5], "") << "a long text has no index";
+  EXPECT_EQ(memoRows[4][1], "memo (13)");
+  EXPECT_EQ(memoRows[4][4], "") << "a long text has no index";
 }
 
 // The sales items with their materials and the English material texts;
@@ -223,11 +110,6 @@ const std::string kSalesSql =
     "substr(M.ERSDA, 7, 2), COALESCE(T.MAKTX, ''), P.NETWR, P.WAERK FROM VBAP P "
     "JOIN MARA M ON M.MANDT = P.MANDT AND M.MATNR = P.MATNR "
     "LEFT JOIN MAKT T ON T.MANDT = M.MANDT AND T.MATNR = M.MATNR AND T.SPRAS = 'E' WHERE P.MANDT = '100'";
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 TEST_F(R3reportTest, JoinedQueryInCsvMatchesSql) {
   struct Case {
@@ -314,11 +196,11 @@ TEST_F(R3reportTest, LongTextsAreWholeInCsvAndJson) {
   ASSERT_EQ(longest.size(), 5000u);
   std::string escaped;
   for (char c : longest) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-  EXPECT_NE(json.out.find("\"ZKVR_LTEXT.LTEXT\":\"" + escaped + "\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"LTEXT\":\"" + escaped + "\""), std::string::npos);
 }
 
 TEST_F(R3reportTest, SavedReportRunsAgain) {
-  const std::string file = Scratch::Get().folder() + "/sales.json";
+  const std::string file = ScratchFolder() + "/sales.json";
   Result save = R3report(With(kSalesQuery, {"--lookup", "--save", file}));
   ASSERT_EQ(save.status, 0) << save.err;
   Result run = R3report({"run", file, "--format", "csv"});
@@ -329,7 +211,7 @@ TEST_F(R3reportTest, SavedReportRunsAgain) {
 // The README's way to a table of one's own: a copy of the demo system with
 // the example table of host/reports/zship.sql.
 TEST_F(R3reportTest, ReportsOnATableOfOnesOwn) {
-  const std::string system = Scratch::Get().folder() + "/own.db";
+  const std::string system = ScratchFolder() + "/own.db";
   std::filesystem::copy_file(r3test::DemoSystemPath(), system, std::filesystem::copy_options::overwrite_existing);
   std::ifstream in(R3_REPORTS_DIR "/zship.sql");
   std::stringstream script;
@@ -341,12 +223,93 @@ TEST_F(R3reportTest, ReportsOnATableOfOnesOwn) {
   sqlite3_free(message);
   sqlite3_close(db);
 
-  Result result = R3report({"query", "ZSHIP", "MAKT", "--fields", "SHIPID,SHIPDATE,WEIGHT,MAKTX", "--link",
-                            "ZSHIP.MATNR *= MAKT.MATNR", "--where", "MAKT.SPRAS = E", "--where", "WEIGHT >= 3.25"},
-                           "demo", system);
+  Result result = R3reportOn(system, {"query", "ZSHIP", "MAKT", "--fields", "SHIPID,SHIPDATE,WEIGHT,MAKTX", "--link",
+                                      "ZSHIP.MATNR *= MAKT.MATNR", "--where", "MAKT.SPRAS = E", "--where",
+                                      "WEIGHT >= 3.25"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Records(result), (Rows{{"S-1", "2024-01-05", "12.5", "Hex bolt M6"}, {"S-2", "2024-02-12", "3.25", "Gauge M6"},
                                    {"S-3", "2024-02-12", "40", ""}}));
+}
+
+// What a user types either gives the rows of SQL on the system file or
+// ends the command with a line that says why.
+TEST_F(R3reportTest, SelectionsLinksAndNamesGiveTheRowsOfSqlOrARefusal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string sql;         // the expected records; empty for a refusal
+    int status = 0;          // of a refusal
+    std::string error = "";  // part of its line
+  };
+  const std::string makt = "SELECT MATNR, MAKTX FROM MAKT WHERE MANDT = '100' AND ";
+  const Case cases[] = {
+      {{"query", "MARA", "--fields", "MATNR,MTART", "--where", "MTART <> FERT"},
+       "SELECT MATNR, MTART FROM MARA WHERE MANDT = '100' AND MTART <> 'FERT'"},
+      {{"query", "MARA", "--fields", "MATNR,MTART", "--where", "MTART = 'FERT'"},
+       "SELECT MATNR, MTART FROM MARA WHERE MANDT = '100' AND MTART = 'FERT'"},
+      {{"query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = 'Hex bolt M6',\"Gauge M6\""},
+       makt + "MAKTX IN ('Hex bolt M6', 'Gauge M6')"},
+      {{"query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = *\xC3\xBC*"}, makt + "MAKTX LIKE '%\xC3\xBC%'"},
+      {{"-l", "D", "query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = Ma\xC3\x9F M6"},
+       makt + "MAKTX = 'Ma\xC3\x9F M6'"},
+      {{"query", "VBAP", "MARA", "--fields", "VBAP.POSNR,MARA.MATNR", "--link", "VBAP.MATNR <> MARA.MATNR", "--where",
+        "VBAP.VBELN = 0005000000"},
+       "SELECT P.POSNR, M.MATNR FROM VBAP P JOIN MARA M ON M.MANDT = P.MANDT AND M.MATNR <> P.MATNR "
+       "WHERE P.MANDT = '100' AND P.VBELN = '0005000000'"},
+      {{"query", "T001W", "ZKVR_UNITT", "--fields", "WERKS,MSEHI,SPRAS", "--cross"},
+       "SELECT W.WERKS, U.MSEHI, U.SPRAS FROM T001W W JOIN ZKVR_UNITT U ON U.MANDT = W.MANDT WHERE W.MANDT = '100'"},
+      {{"query", "MARA", "--where", "MTART == FERT"}, "", 2, "\"MTART == FERT\": \"==\" is not an operator"},
+      {{"query", "MARA", "--where", "MTART = = FERT"}, "", 2, "the value \"= FERT\" begins with \"=\""},
+      {{"query", "MARA", "MAKT", "--link", "MARA.MATNR == MAKT.MATNR"}, "", 2, "\"==\" is not an operator"},
+      {{"query", "MARA", "MAKT"}, "", 2, "no link joins MAKT to MARA: the report would hold every combination"},
+      {{"query", "T001W", "ZKVR_UNITT", "MAKT", "--link", "T001W.MANDT = ZKVR_UNITT.MANDT"}, "", 2,
+       "no link joins MAKT to T001W"},
+      {{"query", "MAKT", "--where", "MAKTX = \xCE\xA9*"}, "", 1,
+       "selection on MAKT.MAKTX: \"\xCE\xA9*\": \"\xCE\xA9\" (U+03A9) is not a character of the logon code page (Latin-1)"},
+      {{"query", "MAKT", "--where", "MAKTX = \xFC*"}, "", 1, "not UTF-8 text"},
+      {{"tables", "--kinds", "X"}, "", 2, "--kinds X: \"X\" is not a kind"},
+      {{"tables", "--kinds", ""}, "", 2, "--kinds: give at least one of"},
+      {{"query", "MARA", "--limit", "0"}, "", 2, "--limit 0: a number of rows from 1 up"},
+      {{"query", "MARA", "--limit", "-5"}, "", 2, "--limit -5: a number of rows from 1 up"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += (name.empty() ? "" : " ") + arg;
+    Result result = R3report(With({"--format", "csv"}, c.args));
+    if (c.sql.empty()) {
+      EXPECT_EQ(result.status, c.status) << name;
+      EXPECT_EQ(result.out, "") << name;
+      EXPECT_EQ(result.err.rfind("r3report: ", 0), 0u) << name << ": " << result.err;
+      EXPECT_NE(result.err.find(c.error), std::string::npos) << name << ": " << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << name << ": " << result.err;
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+    Rows expected = Sql(c.sql);
+    EXPECT_FALSE(expected.empty()) << c.sql;
+    EXPECT_EQ(Records(result), expected) << name;
+  }
+}
+
+// Dictionary names are upper case: every command opens the table a name
+// means, whatever its letter case, and the access check sees that table.
+TEST_F(R3reportTest, NamesMeanTheSameTableInEveryCommand) {
+  Result upper = R3report({"--format", "csv", "describe", "VBAP"});
+  ASSERT_EQ(upper.status, 0) << upper.err;
+  for (const char* name : {"vbap", "Vbap"}) {
+    Result typed = R3report({"--format", "csv", "describe", name});
+    EXPECT_EQ(typed.status, 0) << name << ": " << typed.err;
+    EXPECT_EQ(typed.out, upper.out) << name;
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"describe", "VBAP"}, {"describe", "vbap"},
+                                               {"query", "vbap", "--fields", "VBELN"}}) {
+    Result limited = R3reportIn({"R3_PASSWORD=limited", "R3_USER=LIMITED", "R3_SYSTEM=" + DemoSystemPath()}, args);
+    EXPECT_EQ(limited.status, 1) << args[1];
+    EXPECT_EQ(limited.out, "") << args[1];
+    EXPECT_NE(limited.err.find(": result 4"), std::string::npos) << args[1] << ": " << limited.err;
+  }
+  Result lower = R3report({"--format", "csv", "tables", "--filter", "vb*"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(lower.out, R3report({"--format", "csv", "tables", "--filter", "VB*"}).out);
 }
 
 TEST_F(R3reportTest, ErrorsAreOneLineWithTheDriversResultAndText) {
