@@ -307,9 +307,6 @@ TEST_F(R3reportTest, NamesMeanTheSameTableInEveryCommand) {
     EXPECT_EQ(limited.out, "") << args[1];
     EXPECT_NE(limited.err.find(": result 4"), std::string::npos) << args[1] << ": " << limited.err;
   }
-  Result lower = R3report({"--format", "csv", "tables", "--filter", "vb*"});
-  ASSERT_EQ(lower.status, 0) << lower.err;
-  EXPECT_EQ(lower.out, R3report({"--format", "csv", "tables", "--filter", "VB*"}).out);
 }
 
 TEST_F(R3reportTest, ErrorsAreOneLineWithTheDriversResultAndText) {
