@@ -121,7 +121,7 @@ void CheckKinds(const std::string& kinds) {
 }
 
 int Run(const std::vector<std::string>& arguments) {
-  CLI::App app{kDescription};
+  CLI::App app{kDescription, "r3report"};
   app.fallthrough();
   app.require_subcommand(0, 1);
   app.footer(kMainFooter);
@@ -138,14 +138,17 @@ int Run(const std::vector<std::string>& arguments) {
   app.add_option("--password-env", typed.password.variable, "environment variable that holds the password")
       ->capture_default_str();
   app.add_option("--password-file", typed.password.file,
-                 "file whose first line is the password (when the variable is not set)");
+                 "file whose first line is the password (when the variable is not set)")
+      ->type_name("FILE");
   app.add_flag("--dialog", typed.dialog, "let the driver show its logon dialog");
   app.add_option("-o,--format", typed.format,
                  "table, csv, json (JSON lines) or line (FIELD = value); default: table when the rows go to a "
                  "terminal, else csv");
-  app.add_option("--output", typed.output, "write the rows to this file (replaced once the report is whole)");
+  app.add_option("--output", typed.output, "write the rows to this file (replaced once the report is whole)")
+      ->type_name("FILE");
   app.add_flag("--no-header", typed.noHeader, "no heading line (CSV), no headings and row count (table)");
-  app.add_option("--delimiter", typed.delimiter, "the CSV delimiter: one character, or \\t for a tab (default ,)");
+  app.add_option("--delimiter", typed.delimiter, "the CSV delimiter: one character, or \\t for a tab (default ,)")
+      ->type_name("C");
   app.add_option("--null", typed.nullText, "how a null value reads in a table, CSV and lines (default empty); JSON "
                                             "writes null");
   app.add_flag("--count", typed.count, "only the number of rows (all of them are still read)");
@@ -191,8 +194,10 @@ int Run(const std::vector<std::string>& arguments) {
                          "for the last table, or every table with --lookup");
   queryCommand->add_flag("--cross", query.cross, "allow tables that no link joins: every combination of their rows");
   queryCommand->add_option("-n,--limit", limitText,
-                           "at most this many rows, cut as they are read (the system still produces all)");
-  queryCommand->add_option("--save", saveTo, "save the report as a JSON file instead of running it");
+                           "at most this many rows, cut as they are read (the system still produces all)")
+      ->type_name("N");
+  queryCommand->add_option("--save", saveTo, "save the report as a JSON file instead of running it")
+      ->type_name("FILE");
   queryCommand->add_flag("--show-program", showProgram,
                          "ask the driver for the query's text and send nothing (see below)");
 
@@ -200,7 +205,7 @@ int Run(const std::vector<std::string>& arguments) {
   auto* run = app.add_subcommand("run", "run a report saved as a JSON file");
   run->footer(kRunFooter);
   run->add_option("file", reportPath, "the report file")->required();
-  run->add_option("-n,--limit", runLimitText, "at most this many rows (instead of the file's)");
+  run->add_option("-n,--limit", runLimitText, "at most this many rows (instead of the file's)")->type_name("N");
 
   host::CheckCommandLine(app, arguments);
   std::vector<const char*> argv;
