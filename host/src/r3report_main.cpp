@@ -293,7 +293,6 @@ int Run(const std::vector<std::string>& arguments) {
   } else if (tables->parsed()) {
     tableRequest.tables = kinds.find_first_of("TCPtcp") != std::string::npos;
     tableRequest.views = kinds.find_first_of("Vv") != std::string::npos;
-    tableRequest.filter = host::DictionaryName(tableRequest.filter);
     host::PrintTables(connection, tableRequest, clusters, output, out);
   } else if (describe->parsed()) {
     host::PrintDescribe(connection, describeName, output, out);
