@@ -13,7 +13,6 @@
 #include "driver_info.h"
 #include "output_file.h"
 #include "password_source.h"
-#include "query_text.h"
 #include "report_commands.h"
 #include "report_file.h"
 
