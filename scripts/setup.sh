@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Installs what the project needs on a Debian 12 machine; safe to run again.
-# Debian packages: compilers, the MinGW cross toolchain, Wine (32-bit), the
-# libraries the stand-ins use, a virtual display (xvfb) for the dialogs under
-# Wine. npm: abaplint, pinned in tools/abaplint.
+# Installs everything the project needs on a Debian 12 machine; safe to run
+# again. First what the native build and the demo need
+# (scripts/setup-native.sh), then what only the tests need: clang for the
+# fuzzing, the MinGW cross toolchain, Wine (32-bit) and a virtual display
+# (xvfb) for the Windows checks, the sqlite3 shell, and abaplint, pinned in
+# tools/abaplint (npm).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+./scripts/setup-native.sh
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 packages=(
-  build-essential cmake ninja-build clang
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3 libssl-dev libcli11-dev nlohmann-json3-dev libxml2-dev
+  clang sqlite3
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32 xvfb python3
+  wine wine32 xvfb
 )
 
 missing=()

@@ -247,7 +247,7 @@ if "$r3sim" create "$work/demo.db" >"$work/create.log" 2>&1 &&
       for stream in out err; do
         if ! cmp -s "$work/$name.native.$stream" "$work/$name.wine.$stream"; then
           fail "report $name: standard $stream under Wine differs from the native run"
-          diff <(od -c "$work/$name.native.$stream") <(od -c "$work/$name.wine.$stream") | head -n 20
+          diff <(od -c "$work/$name.native.$stream") <(od -c "$work/$name.wine.$stream") | head -n 20 || true
         fi
       done
       [ -s "$work/$name.native.out" ] || grep -q '^exit [1-9]' "$work/$name.native.err" \

@@ -29,11 +29,13 @@ std::string LogonSettings::OptionText() const {
 Connection::Connection(const Driver& driver, const LogonSettings& settings, const std::string& password)
     : driver_(driver) {
   r3::ServerLogonRecord record{};
+  // The system names a host, or the stand-in's system file: a name of this
+  // machine, passed on as it is.
   CopyInto(record.serverName, sizeof record.serverName, settings.system);
-  CopyInto(record.options, sizeof record.options, settings.OptionText());
-  CopyInto(record.userId, sizeof record.userId, settings.user);
+  CopyInto(record.options, sizeof record.options, Utf8ToLatin1(settings.OptionText(), "the logon options"));
+  CopyInto(record.userId, sizeof record.userId, Utf8ToLatin1(settings.user, "the user \"" + settings.user + "\""));
   r3::ExtendableLogonOptions options{8, 0, 0, static_cast<std::uint16_t>(settings.dialog ? 1 : 0)};
-  std::string latin = Utf8ToLatin1(password);
+  std::string latin = Utf8ToLatin1(password, "the password", true);
   std::vector<char> secret(latin.begin(), latin.end());
   std::fill(latin.begin(), latin.end(), '\0');
   secret.push_back('\0');

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver_error.h"
+#include "text_encoding.h"
 
 namespace host {
 namespace {
@@ -21,8 +22,9 @@ bool EqualNoCase(const char* a, const std::string& b) {
 DataFile::DataFile(const Connection& connection, const std::string& name) : connection_(connection) {
   const DriverExports& api = connection.api();
   char nameBuffer[256];
-  if (name.size() >= sizeof nameBuffer) throw HostError("data file name too long: " + name.substr(0, 40));
-  std::snprintf(nameBuffer, sizeof nameBuffer, "%s", name.c_str());
+  const std::string latin = Utf8ToLatin1(name, "the table name \"" + name + "\"");
+  if (latin.size() >= sizeof nameBuffer) throw HostError("data file name too long: " + name.substr(0, 40));
+  std::snprintf(nameBuffer, sizeof nameBuffer, "%s", latin.c_str());
   std::uint16_t recognised = 0;
   char errorText[r3::kErrorTextSize + 1] = "";
   std::int32_t result = api.SQLOpenDataFileIfRecognizedVer19(connection.handle(), 0, nameBuffer, 0, 0,
@@ -37,7 +39,7 @@ DataFile::DataFile(const Connection& connection, const std::string& name) : conn
     api.SQLCloseDataFile(0, &handle_, 0);
     throw DriverError("field information of " + name, result != 0 ? result : 2, "");
   }
-  name_ = info_->tableName != nullptr ? info_->tableName : name;
+  name_ = info_->tableName != nullptr ? Latin1ToUtf8(info_->tableName) : name;
 }
 
 DataFile::~DataFile() {

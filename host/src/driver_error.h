@@ -24,6 +24,13 @@ class HostError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What was typed (or saved in a report file) does not read as r3report's
+// grammar: found before anything is asked of the driver.
+class UsageError : public HostError {
+ public:
+  using HostError::HostError;
+};
+
 // The driver's error text on one line: line breaks become "; ", blanks
 // around them go.
 std::string OneLine(const std::string& text);

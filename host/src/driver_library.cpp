@@ -1,6 +1,8 @@
 // Loading the driver with the dynamic loader of the platform.
 #include "driver_library.h"
 
+#include "text_encoding.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -11,7 +13,8 @@ namespace host {
 
 DriverLibrary::DriverLibrary(const std::string& path) {
 #if defined(_WIN32)
-  handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  // The path is UTF-8, as every argument of the host.
+  handle_ = reinterpret_cast<void*>(LoadLibraryW(PathFromUtf8(path).wstring().c_str()));
   if (handle_ == nullptr) error_ = "cannot load " + path;
 #else
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

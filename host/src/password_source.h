@@ -11,7 +11,8 @@ struct PasswordSource {
 };
 
 // From the variable, else the file, else a prompt without echo on the
-// terminal; empty when there is none of them.
+// terminal. Throws UsageError, saying how to give one, when there is none
+// of them, and HostError when the file cannot be read.
 std::string ReadPassword(const PasswordSource& source, const std::string& user);
 
 }  // namespace host

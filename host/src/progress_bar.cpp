@@ -3,20 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#if defined(_WIN32)
-#include <io.h>
-#define R3_ISATTY _isatty
-#define R3_FILENO _fileno
-#else
-#include <unistd.h>
-#define R3_ISATTY isatty
-#define R3_FILENO fileno
-#endif
+#include "console.h"
 
 namespace host {
-
-bool StandardErrorIsTerminal() { return R3_ISATTY(R3_FILENO(stderr)) != 0; }
-bool StandardOutputIsTerminal() { return R3_ISATTY(R3_FILENO(stdout)) != 0; }
 
 ProgressBar::ProgressBar(bool enabled) : enabled_(enabled && StandardErrorIsTerminal()) {}
 

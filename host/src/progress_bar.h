@@ -19,8 +19,4 @@ class ProgressBar {
   std::chrono::steady_clock::time_point last_{};
 };
 
-// Whether standard error is a terminal.
-bool StandardErrorIsTerminal();
-bool StandardOutputIsTerminal();
-
 }  // namespace host

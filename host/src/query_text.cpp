@@ -1,65 +1,201 @@
 #include "query_text.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "driver_error.h"
 
 namespace host {
 namespace {
 
+constexpr std::string_view kOperatorCharacters = "!<>=";
+constexpr const char* kSelectionForm = "a selection reads FIELD = VALUE (or !=, <>, <, <=, >, >=)";
+constexpr const char* kLinkForm = "a link reads FROM.FIELD = TO.FIELD (or *=, <, <=, >, >=, !=, <>)";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string Trim(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string::npos) return "";
   std::size_t end = text.find_last_not_of(" \t");
-  // A blank after a backslash is part of the value.
-  if (end + 1 < text.size() && end < text.size() && text[end] == '\\') ++end;
   return text.substr(begin, end - begin + 1);
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// One character of a value typed without quotes, and whether a backslash
+// took it as it is.
+struct Letter {
+  char c;
+  bool escaped;
+};
+
+// One bound or value as it was read.
+struct Bound {
+  bool quoted = false;
+  std::vector<Letter> letters;  // without the blanks around a bare value
+
+  bool Empty() const { return letters.empty(); }
+  // The value itself.
+  std::string Text() const {
+    std::string text;
+    for (const Letter& letter : letters) text += letter.c;
+    return text;
+  }
+  // The value for a pattern: a backslash before each character it takes as
+  // it is, so that \* stays a star.
+  std::string PatternText() const {
+    std::string text;
+    for (const Letter& letter : letters) {
+      if (letter.escaped) text += '\\';
+      text += letter.c;
+    }
+    return text;
+  }
+  bool HasWildcard() const {
+    if (quoted) return false;
+    for (const Letter& letter : letters) {
+      if (!letter.escaped && (letter.c == '*' || letter.c == '?')) return true;
+    }
+    return false;
+  }
+  // A closing bracket typed after a bare upper bound.
+  bool TakeClosingBracket(bool& inclusive) {
+    if (quoted || letters.empty() || letters.back().escaped) return false;
+    char c = letters.back().c;
+    if (c != ']' && c != ')') return false;
+    inclusive = c == ']';
+    letters.pop_back();
+    while (!letters.empty() && !letters.back().escaped && IsBlank(letters.back().c)) letters.pop_back();
+    return true;
+  }
+};
+
+// Reads the values of a selection, bound by bound, from a position of its
+// text; every refusal names the whole selection.
+class ValueReader {
+ public:
+  ValueReader(const std::string& text, std::size_t at, const std::string& whole)
+      : text_(text), at_(at), whole_(whole) {}
+
+  void SkipBlanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+  bool AtEnd() const { return at_ >= text_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
+  bool AtDots() const { return text_.compare(at_, 2, "..") == 0; }
+  void Skip(std::size_t count) { at_ += count; }
+  std::size_t position() const { return at_; }
+  void Rewind(std::size_t at) { at_ = at; }
+  std::string Rest() const { return text_.substr(at_); }
+
+  // A quoted text, or a bare one that ends at an unescaped comma or ".."
+  // when separators count, else at the end.
+  Bound Read(bool separators) {
+    SkipBlanks();
+    Bound bound;
+    if (Peek() == '\'' || Peek() == '"') {
+      const char quote = Peek();
+      const std::size_t close = text_.find(quote, at_ + 1);
+      if (close == std::string::npos) {
+        Refuse("the quote " + std::string(1, quote) + " before " + Quoted(text_.substr(at_ + 1)) + " is not closed");
+      }
+      bound.quoted = true;
+      for (std::size_t i = at_ + 1; i < close; ++i) bound.letters.push_back({text_[i], true});
+      at_ = close + 1;
+      return bound;
+    }
+    while (!AtEnd()) {
+      char c = text_[at_];
+      if (separators && (c == ',' || AtDots())) break;
+      if (c == '\\') {
+        if (at_ + 1 >= text_.size()) Refuse("a \\ at the end takes no character; write \\\\ for a backslash");
+        bound.letters.push_back({text_[at_ + 1], true});
+        at_ += 2;
+        continue;
+      }
+      bound.letters.push_back({c, false});
+      ++at_;
+    }
+    while (!bound.letters.empty() && !bound.letters.back().escaped && IsBlank(bound.letters.back().c)) {
+      bound.letters.pop_back();
+    }
+    if (!bound.letters.empty() && !bound.letters.front().escaped &&
+        kOperatorCharacters.find(bound.letters.front().c) != std::string_view::npos) {
+      const std::string value = bound.Text();
+      Refuse("the value " + Quoted(value) + " begins with " + Quoted(value.substr(0, 1)) +
+             "; if it is meant so, write it in quotes: '" + value + "'");
+    }
+    return bound;
+  }
+
+  [[noreturn]] void Refuse(const std::string& what) const { throw UsageError(Quoted(whole_) + ": " + what); }
+
+ private:
+  const std::string& text_;
+  std::size_t at_;
+  const std::string& whole_;
+};
+
+// One item of an equal or not-equal selection: a value, a pattern or a range.
+RangeText ReadItem(ValueReader& reader) {
+  reader.SkipBlanks();
+  const std::size_t start = reader.position();
+  RangeText range;
+  if (reader.Peek() == '[' || reader.Peek() == '(') {
+    range.lowInclusive = reader.Peek() == '[';
+    reader.Skip(1);
+  }
+  Bound low = reader.Read(true);
+  reader.SkipBlanks();
+  if (reader.AtDots()) {
+    reader.Skip(2);
+    Bound high = reader.Read(true);
+    if (!high.TakeClosingBracket(range.highInclusive)) {
+      reader.SkipBlanks();
+      if (reader.Peek() == ']' || reader.Peek() == ')') {
+        range.highInclusive = reader.Peek() == ']';
+        reader.Skip(1);
+      }
+    }
+    if ((low.quoted && low.Empty()) || (high.quoted && high.Empty())) reader.Refuse("a quoted bound is empty");
+    if (!low.Empty()) range.low = low.Text();
+    if (!high.Empty()) range.high = high.Text();
+    if (!range.low && !range.high) reader.Refuse("a range needs at least one bound");
+    return range;
+  }
+  // No range: what looked like a bracket belongs to the value.
+  reader.Rewind(start);
+  range.lowInclusive = true;
+  Bound value = reader.Read(true);
+  if (value.Empty()) reader.Refuse("an empty value; a blank is written ' '");
+  range.pattern = value.HasWildcard();
+  range.low = range.pattern ? value.PatternText() : value.Text();
+  range.high = range.low;
+  return range;
 }
 
-// Splits at every separator that no backslash escapes; the pieces keep
-// their escapes.
-std::vector<std::string> SplitUnescaped(const std::string& text, char separator) {
+// After a value: the end, or a comma and the next item.
+bool NextItem(ValueReader& reader) {
+  reader.SkipBlanks();
+  if (reader.AtEnd()) return false;
+  if (reader.Peek() == ',') {
+    reader.Skip(1);
+    return true;
+  }
+  reader.Refuse(Quoted(reader.Rest()) + " follows a value; values are separated by commas");
+}
+
+std::vector<std::string> SplitFieldList(const std::string& text) {
   std::vector<std::string> pieces(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      pieces.back() += text[i];
-      pieces.back() += text[++i];
-    } else if (text[i] == separator) {
+  for (char c : text) {
+    if (c == ',') {
       pieces.emplace_back();
     } else {
-      pieces.back() += text[i];
+      pieces.back() += c;
     }
   }
   return pieces;
-}
-
-std::size_t FindUnescaped(const std::string& text, const std::string& what) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (text.compare(i, what.size(), what) == 0) return i;
-  }
-  return std::string::npos;
-}
-
-bool HasWildcard(const std::string& text) {
-  return FindUnescaped(text, "*") != std::string::npos || FindUnescaped(text, "?") != std::string::npos;
-}
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
 }
 
 bool IsNameCharacter(char c) {
@@ -67,76 +203,52 @@ bool IsNameCharacter(char c) {
 }
 
 FieldRef ParseFieldRef(const std::string& raw, const std::string& whole) {
-  std::string text = Upper(Trim(raw));
+  std::string text = DictionaryName(Trim(raw));
   FieldRef ref;
   std::size_t dot = text.find('.');
   ref.field = dot == std::string::npos ? text : text.substr(dot + 1);
   if (dot != std::string::npos) ref.table = text.substr(0, dot);
   if (ref.field.empty() || (dot != std::string::npos && ref.table.empty())) {
-    throw HostError("\"" + whole + "\": a field is written FIELD or TABLE.FIELD");
+    throw UsageError(Quoted(whole) + ": a field is written FIELD or TABLE.FIELD");
   }
   for (char c : ref.table + ref.field) {
-    if (!IsNameCharacter(c) && c != ' ') throw HostError("\"" + whole + "\": \"" + raw + "\" is not a field name");
+    if (!IsNameCharacter(c) && c != ' ') throw UsageError(Quoted(whole) + ": " + Quoted(Trim(raw)) + " is not a field name");
   }
-  if (ref.field.find('*') != std::string::npos && ref.field != "*") {
-    throw HostError("\"" + whole + "\": \"" + raw + "\" is not a field name");
+  if (ref.table.find('*') != std::string::npos || (ref.field.find('*') != std::string::npos && ref.field != "*")) {
+    throw UsageError(Quoted(whole) + ": " + Quoted(Trim(raw)) + " is not a field name");
   }
   return ref;
 }
 
-RangeText ParseItem(const std::string& raw, const std::string& whole) {
-  std::string item = Trim(raw);
-  RangeText range;
-  std::size_t dots = FindUnescaped(item, "..");
-  if (dots == std::string::npos) {
-    if (item.empty()) throw HostError("\"" + whole + "\": an empty value; write a blank as \\ followed by a blank");
-    range.pattern = HasWildcard(item);
-    range.low = range.pattern ? item : Unescape(item);
-    range.high = range.low;
-    return range;
-  }
-  std::string low = item.substr(0, dots);
-  std::string high = item.substr(dots + 2);
-  if (!low.empty() && (low[0] == '[' || low[0] == '(')) {
-    range.lowInclusive = low[0] == '[';
-    low.erase(0, 1);
-  }
-  if (!high.empty() && (high.back() == ']' || high.back() == ')') &&
-      (high.size() < 2 || high[high.size() - 2] != '\\')) {
-    range.highInclusive = high.back() == ']';
-    high.pop_back();
-  }
-  low = Trim(low);
-  high = Trim(high);
-  if (!low.empty()) range.low = Unescape(low);
-  if (!high.empty()) range.high = Unescape(high);
-  if (!range.low && !range.high) throw HostError("\"" + whole + "\": a range needs at least one bound");
-  return range;
-}
-
-// The operator at the first of the characters ! < > = * that starts one.
+// The operator: the first run of the characters ! < > =, with a * right
+// before it; whatever the run holds, it is one operator. Between the field
+// names of a link a * after the run belongs to it too.
 struct Operator {
-  std::size_t at = std::string::npos;
+  std::size_t at = std::string::npos, end = std::string::npos;
   std::string text;
 };
 
-Operator FindOperator(const std::string& text, bool allowOuter) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool next = i + 1 < text.size() && text[i + 1] == '=';
-    if (c == '=') return {i, "="};
-    if ((c == '<' || c == '>')) return {i, next ? std::string(1, c) + "=" : std::string(1, c)};
-    if (c == '!' && next) return {i, "!="};
-    if (c == '*' && next && allowOuter) return {i, "*="};
-  }
-  return {};
+Operator FindOperator(const std::string& text, bool link) {
+  const std::size_t first = text.find_first_of(kOperatorCharacters);
+  if (first == std::string::npos) return {};
+  std::size_t end = text.find_first_not_of(link ? "!<>=*" : kOperatorCharacters, first);
+  if (end == std::string::npos) end = text.size();
+  const std::size_t at = first > 0 && text[first - 1] == '*' ? first - 1 : first;
+  return {at, end, text.substr(at, end - at)};
 }
 
 }  // namespace
 
+std::string DictionaryName(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
 std::vector<FieldRef> ParseFieldList(const std::string& text) {
   std::vector<FieldRef> fields;
-  for (const std::string& piece : SplitUnescaped(text, ',')) {
+  for (const std::string& piece : SplitFieldList(text)) {
     if (Trim(piece).empty()) continue;
     fields.push_back(ParseFieldRef(piece, text));
   }
@@ -144,27 +256,34 @@ std::vector<FieldRef> ParseFieldList(const std::string& text) {
 }
 
 ConditionText ParseCondition(const std::string& text) {
-  Operator op = FindOperator(text, false);
-  if (op.at == std::string::npos) {
-    throw HostError("\"" + text + "\": a selection reads TABLE.FIELD = VALUE (or !=, <, <=, >, >=)");
-  }
+  const Operator op = FindOperator(text, false);
+  if (op.at == std::string::npos) throw UsageError(Quoted(text) + ": " + kSelectionForm);
+  static const char* const kKnown[] = {"=", "!=", "<>", "<", "<=", ">", ">="};
+  bool known = false;
+  for (const char* name : kKnown) known = known || op.text == name;
+  if (!known) throw UsageError(Quoted(text) + ": " + Quoted(op.text) + " is not an operator; " + kSelectionForm);
+
   ConditionText condition;
   condition.field = ParseFieldRef(text.substr(0, op.at), text);
-  if (condition.field.field == "*") throw HostError("\"" + text + "\": a selection names one field");
-  std::string values = text.substr(op.at + op.text.size());
-  if (op.text == "=" || op.text == "!=") {
+  if (condition.field.field == "*") throw UsageError(Quoted(text) + ": a selection names one field");
+  ValueReader reader(text, op.end, text);
+  if (op.text == "=" || op.text == "!=" || op.text == "<>") {
     condition.include = op.text == "=";
-    for (const std::string& item : SplitUnescaped(values, ',')) condition.ranges.push_back(ParseItem(item, text));
+    do {
+      condition.ranges.push_back(ReadItem(reader));
+    } while (NextItem(reader));
     return condition;
   }
-  std::string value = Trim(values);
-  if (value.empty()) throw HostError("\"" + text + "\": " + op.text + " needs a value");
+  Bound value = reader.Read(false);
+  reader.SkipBlanks();
+  if (!reader.AtEnd()) reader.Refuse(Quoted(reader.Rest()) + " follows the value; " + op.text + " takes one value");
+  if (value.Empty()) reader.Refuse(op.text + " needs a value");
   RangeText range;
   if (op.text[0] == '<') {
-    range.high = Unescape(value);
+    range.high = value.Text();
     range.highInclusive = op.text.size() == 2;
   } else {
-    range.low = Unescape(value);
+    range.low = value.Text();
     range.lowInclusive = op.text.size() == 2;
   }
   condition.ranges.push_back(range);
@@ -172,32 +291,38 @@ ConditionText ParseCondition(const std::string& text) {
 }
 
 LinkText ParseLink(const std::string& text) {
-  Operator op = FindOperator(text, true);
-  if (op.at == std::string::npos) throw HostError("\"" + text + "\": a link reads FROM.FIELD = TO.FIELD");
+  const Operator op = FindOperator(text, true);
+  if (op.at == std::string::npos) throw UsageError(Quoted(text) + ": " + kLinkForm);
+  static const struct {
+    const char* text;
+    JoinType type;
+  } kOperators[] = {{"=", kEqualJoin},          {"*=", kLeftOuterJoin},    {">", kGreaterJoin},
+                    {"<", kLessJoin},           {">=", kGreaterOrEqualJoin}, {"<=", kLessOrEqualJoin},
+                    {"!=", kNotEqualJoin},      {"<>", kNotEqualJoin}};
   LinkText link;
-  std::vector<FieldRef> from = ParseFieldList(text.substr(0, op.at));
-  std::vector<FieldRef> to = ParseFieldList(text.substr(op.at + op.text.size()));
-  if (from.empty() || from.size() != to.size() || from[0].table.empty() || to[0].table.empty()) {
-    throw HostError("\"" + text + "\": a link pairs FROM.F1,F2 with TO.G1,G2, as many fields on each side");
+  bool known = false;
+  for (const auto& entry : kOperators) {
+    if (op.text == entry.text) {
+      link.joinType = entry.type;
+      known = true;
+    }
   }
-  if (from.size() > 10) throw HostError("\"" + text + "\": a link has at most 10 field pairs");
+  if (!known) throw UsageError(Quoted(text) + ": " + Quoted(op.text) + " is not an operator; " + kLinkForm);
+
+  std::vector<FieldRef> from = ParseFieldList(text.substr(0, op.at));
+  std::vector<FieldRef> to = ParseFieldList(text.substr(op.end));
+  if (from.empty() || from.size() != to.size() || from[0].table.empty() || to[0].table.empty()) {
+    throw UsageError(Quoted(text) + ": a link pairs FROM.F1,F2 with TO.G1,G2, as many fields on each side");
+  }
+  if (from.size() > 10) throw UsageError(Quoted(text) + ": a link has at most 10 field pairs");
   link.fromTable = from[0].table;
   link.toTable = to[0].table;
   for (std::size_t p = 0; p < from.size(); ++p) {
     if ((!from[p].table.empty() && from[p].table != link.fromTable) ||
         (!to[p].table.empty() && to[p].table != link.toTable) || from[p].field == "*" || to[p].field == "*") {
-      throw HostError("\"" + text + "\": a link joins two tables, field by field");
+      throw UsageError(Quoted(text) + ": a link joins two tables, field by field");
     }
     link.pairs.emplace_back(from[p].field, to[p].field);
-  }
-  static const struct {
-    const char* text;
-    JoinType type;
-  } kOperators[] = {{"=", kEqualJoin},         {"*=", kLeftOuterJoin},     {">", kGreaterJoin},
-                    {"<", kLessJoin},          {">=", kGreaterOrEqualJoin}, {"<=", kLessOrEqualJoin},
-                    {"!=", kNotEqualJoin}};
-  for (const auto& entry : kOperators) {
-    if (op.text == entry.text) link.joinType = entry.type;
   }
   return link;
 }

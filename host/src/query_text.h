@@ -1,15 +1,24 @@
 // The text forms of a report's fields, record selection and links, as a
 // report designer types them, parsed before they meet the data files.
 //
-//   fields      MARA.MATNR,MAKT.MAKTX   MATNR (when one table has it)   MARA.*
-//   selection   TABLE.FIELD = V1,V2,...  one of the items
-//               TABLE.FIELD != V1,...    none of the items
-//               TABLE.FIELD < V  (also <=, >, >=)
-//               items: a value; a pattern with * and ?; a range LOW..HIGH with
-//               inclusive bounds, [ or ( and ] or ) for inclusive or exclusive
-//               ones, LOW.. and ..HIGH open; \ takes the next character as it is
-//   link        FROM.F1[,F2...] OP TO.G1[,G2...]
-//               OP: = equal, *= left outer, < <= > >= != comparison joins
+//   fields     MARA.MATNR,MAKT.MAKTX   MATNR (when one table has it)   MARA.*
+//   selection  FIELD = ITEM,ITEM,...   the field is one of the items
+//              FIELD != ITEM,...       none of them (also <>)
+//              FIELD < VALUE           an open range (also <=, >, >=)
+//   item       VALUE                   equal to the value
+//              PATTERN                 a value with * (any run) and ? (one character)
+//              LOW..HIGH               a range, bounds included; [ or ( before LOW and
+//                                      ] or ) after HIGH for included or excluded
+//                                      bounds; LOW.. and ..HIGH are open
+//   VALUE      the text without the blanks around it; \ takes the next
+//              character as it is (\, \* \\ \ ); in matching ' or " quotes
+//              the text inside them exactly (blanks, commas, * and ? too);
+//              a value that begins with ! < > = or a quote is written in quotes
+//   link       FROM.F1[,F2...] OP TO.G1[,G2...]
+//              OP: = equal, *= left outer, < <= > >= and != (also <>) comparison joins
+//
+// Any other operator, an unclosed quote or text after a quoted value is
+// refused: a selection either means what it says or is not taken.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +37,10 @@ struct RangeText {
   std::optional<std::string> low, high;  // an open bound has none
   bool lowInclusive = true;
   bool highInclusive = true;
-  bool pattern = false;  // low holds a pattern with * and ? (low == high)
+  // low (== high) is a pattern with * and ?, its backslashes kept before
+  // the characters they take as they are.
+  bool pattern = false;
+  bool operator==(const RangeText&) const = default;
 };
 
 struct ConditionText {
@@ -54,12 +66,17 @@ struct LinkText {
   JoinType joinType = kEqualJoin;
 };
 
-// Each throws HostError with what is wrong in the text.
+// Each throws UsageError with what is wrong in the text. Table and field
+// names come back in upper case, as the dictionary keeps them.
 std::vector<FieldRef> ParseFieldList(const std::string& text);
 ConditionText ParseCondition(const std::string& text);
 LinkText ParseLink(const std::string& text);
 
 // The name of a join type as a link writes it ("=", "*=", ...).
 const char* JoinOperator(JoinType type);
+
+// A table or field name as the dictionary keeps it: ASCII letters in upper
+// case, everything else as it is.
+std::string DictionaryName(std::string name);
 
 }  // namespace host

@@ -1,28 +1,14 @@
 #include "report_commands.h"
 
 #include "data_file.h"
+#include "driver_error.h"
+#include "query_text.h"
 #include "progress_bar.h"
 #include "text_encoding.h"
 #include "typed_value.h"
 
 namespace host {
 namespace {
-
-// The kind of SAP field behind a report-engine type; the driver hands out
-// the type it delivers, and the SAP length as the display length less one.
-const char* SapKind(std::uint16_t valueType) {
-  switch (valueType) {
-    case r3::kValueInt16: return "INT1/INT2";
-    case r3::kValueInt32: return "INT4";
-    case r3::kValueNumber: return "DEC/QUAN/FLTP";
-    case r3::kValueCurrency: return "CURR";
-    case r3::kValueDate: return "DATS";
-    case r3::kValueTime: return "TIMS";
-    case r3::kValueString: return "CHAR/NUMC";
-    case r3::kValueMemo: return "long CHAR/LCHR";
-    default: return "RAW/other";
-  }
-}
 
 // A small listing written with the query writers: the columns are texts.
 struct Listing {
@@ -58,45 +44,45 @@ void PrintLogon(const Connection& connection, std::ostream& out) {
   }
 }
 
-void PrintTables(const Connection& connection, const TableListRequest& request, bool clusters, OutputFormat format,
-                 std::ostream& out) {
+void PrintTables(const Connection& connection, const TableListRequest& request, bool clusters,
+                 const OutputOptions& options, std::ostream& out) {
   Listing listing{"NAME", "DESCRIPTION"};
-  auto writer = MakeRowWriter(format, listing.columns, out);
+  auto writer = MakeRowWriter(options, listing.columns, out);
   for (const TableEntry& entry : FetchTableList(connection, request)) {
     if (entry.dataCluster && !clusters) continue;
-    writer->Row({TextCell(entry.name), TextCell(Latin1ToUtf8(entry.description))});
+    writer->Row({TextCell(Latin1ToUtf8(entry.name)), TextCell(Latin1ToUtf8(entry.description))});
   }
   writer->Finish();
 }
 
-void PrintDescribe(const Connection& connection, const std::string& name, OutputFormat format, std::ostream& out) {
-  DataFile file(connection, name);
+void PrintDescribe(const Connection& connection, const std::string& name, const OutputOptions& options,
+                   std::ostream& out) {
+  DataFile file(connection, DictionaryName(name));
   IndexListView indexes(file);
   std::vector<std::vector<std::uint16_t>> keys = indexes.KeyFields();
-  if (format == OutputFormat::Table) out << file.name() << ": " << file.fieldCount() << " fields\n";
-  Listing listing{"FIELD", "SAP TYPE", "SAP LENGTH", "TYPE", "SIZE", "INDEX", "DESCRIPTION"};
-  auto writer = MakeRowWriter(format, listing.columns, out);
+  const bool framed = options.format == OutputFormat::Table && options.header && !options.countOnly;
+  if (framed) out << file.name() << ": " << file.fieldCount() << " fields\n";
+  Listing listing{"FIELD", "TYPE", "SIZE", "DISPLAY_LENGTH", "INDEX", "DESCRIPTION"};
+  auto writer = MakeRowWriter(options, listing.columns, out);
   for (std::size_t j = 0; j < file.fieldCount(); ++j) {
     FieldView field = file.Field(j);
     std::string index;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (!keys[i].empty() && keys[i][0] == j) index = std::to_string(i + 1);
     }
-    writer->Row({TextCell(field.name), TextCell(SapKind(field.valueType)),
-                 NumberCell(field.displayLength > 0 ? field.displayLength - 1u : 0u),
+    writer->Row({TextCell(field.name),
                  TextCell(std::string(ValueTypeName(field.valueType)) + " (" + std::to_string(field.valueType) + ")"),
-                 NumberCell(field.valueSize), TextCell(index), TextCell(Latin1ToUtf8(field.description))});
+                 NumberCell(field.valueSize), NumberCell(field.displayLength), TextCell(index),
+                 TextCell(Latin1ToUtf8(field.description))});
   }
   writer->Finish();
-  if (format == OutputFormat::Table) {
-    out << keys.size() << " indexes, one on each field that is not a long text (INDEX above)\n";
-  }
+  if (framed) out << keys.size() << " indexes (INDEX: the index whose first key field is the field)\n";
 }
 
-std::size_t RunReport(const Connection& connection, const QuerySpec& query, OutputFormat format, bool progress,
-                      std::ostream& out) {
+std::size_t RunReport(const Connection& connection, const QuerySpec& query, const OutputOptions& options,
+                      bool progress, std::ostream& out) {
   ReportQuery report(connection, query);
-  auto writer = MakeRowWriter(format, report.columns(), out);
+  auto writer = MakeRowWriter(options, report.columns(), out);
   std::size_t rows = 0;
   {
     ProgressBar bar(progress);
@@ -105,6 +91,32 @@ std::size_t RunReport(const Connection& connection, const QuerySpec& query, Outp
   }
   writer->Finish();
   return rows;
+}
+
+void PrintQueryText(const Driver& driver, std::ostream& out) {
+  r3::SqlTextRecord text{};
+  char errorText[r3::kErrorTextSize + 1] = "";
+  Check("the query's text", driver.api().SQLBuildAndExecSQLQueryVer20(nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr, 0,
+                                                                      nullptr, 0, nullptr, 0, 0, 1, 0, &text, errorText),
+        errorText);
+  // The record is packed: its members are read by value.
+  const char* const heading[] = {text.text0, text.text4, text.text10, text.text14};
+  const char* const sections[][2] = {{text.text18, text.text22}, {text.text26, text.text30}};
+  std::string shown;
+  for (const char* piece : heading) {
+    if (piece != nullptr) shown += piece;
+  }
+  shown += "\n";
+  for (const auto& section : sections) {
+    if (section[0] != nullptr && section[1] != nullptr) shown += std::string(section[0]) + section[1];
+  }
+  driver.api().SQLFreeSQLQueryVer110(&text, 0);
+  std::string lines;
+  for (char c : shown) {
+    if (c != '\r') lines += c;
+  }
+  out << Latin1ToUtf8(lines);
+  out.flush();
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver_error.h"
+#include "text_encoding.h"
 
 namespace host {
 namespace {
@@ -27,25 +28,25 @@ std::optional<std::string> Text(const Json& object, const char* member) {
 }  // namespace
 
 ReportFile LoadReportFile(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(PathFromUtf8(path));
   if (!in) throw HostError("cannot read the report file " + path);
   ReportFile report;
   try {
     Json json = Json::parse(in);
-    if (!json.is_object()) throw HostError("a report file holds one JSON object");
-    static const char* const kMembers[] = {"title", "connection", "tables", "fields", "where",
-                                           "links", "lookup",     "stringForm",    "limit",  "format"};
+    if (!json.is_object()) throw UsageError("a report file holds one JSON object");
+    static const char* const kMembers[] = {"title", "connection", "tables",     "fields", "where", "links",
+                                           "lookup", "stringForm", "cross", "limit",  "format"};
     for (const auto& item : json.items()) {
       bool known = false;
       for (const char* member : kMembers) known = known || item.key() == member;
-      if (!known) throw HostError("unknown member \"" + item.key() + "\"");
+      if (!known) throw UsageError("unknown member \"" + item.key() + "\"");
     }
     report.title = Text(json, "title").value_or("");
     if (json.contains("connection")) {
       const Json& connection = json.at("connection");
       for (const auto& item : connection.items()) {
         if (item.key() != "system" && item.key() != "client" && item.key() != "user" && item.key() != "language") {
-          throw HostError("unknown connection member \"" + item.key() + "\" (a password is never stored)");
+          throw UsageError("unknown connection member \"" + item.key() + "\" (a password is never stored)");
         }
       }
       report.system = Text(connection, "system");
@@ -54,16 +55,25 @@ ReportFile LoadReportFile(const std::string& path) {
       report.language = Text(connection, "language");
     }
     report.query.tables = Texts(json, "tables");
-    if (report.query.tables.empty()) throw HostError("\"tables\" names the tables of the report");
+    if (report.query.tables.empty()) throw UsageError("\"tables\" names the tables of the report");
     report.query.fields = Texts(json, "fields");
     report.query.conditions = Texts(json, "where");
     report.query.links = Texts(json, "links");
     report.query.lookup = json.value("lookup", false);
     report.query.stringForm = json.value("stringForm", false);
-    report.query.limit = json.value("limit", std::size_t{0});
+    report.query.cross = json.value("cross", false);
+    if (json.contains("limit")) {
+      const Json& limit = json.at("limit");
+      if (!limit.is_number_unsigned() || limit.get<std::uint64_t>() == 0) {
+        throw UsageError("\"limit\" is a number of rows from 1 up");
+      }
+      report.query.limit = limit.get<std::size_t>();
+    }
     report.format = Text(json, "format");
   } catch (const nlohmann::json::exception& error) {
-    throw HostError(path + ": " + error.what());
+    throw UsageError(path + ": " + error.what());
+  } catch (const UsageError& error) {
+    throw UsageError(path + ": " + error.what());
   } catch (const HostError& error) {
     throw HostError(path + ": " + error.what());
   }
@@ -85,9 +95,10 @@ void SaveReportFile(const std::string& path, const ReportFile& report) {
   if (!report.query.links.empty()) json["links"] = report.query.links;
   if (report.query.lookup) json["lookup"] = true;
   if (report.query.stringForm) json["stringForm"] = true;
+  if (report.query.cross) json["cross"] = true;
   if (report.query.limit != 0) json["limit"] = report.query.limit;
   if (report.format) json["format"] = *report.format;
-  std::ofstream out(path);
+  std::ofstream out(PathFromUtf8(path));
   out << json.dump(2) << '\n';
   if (!out) throw HostError("cannot write the report file " + path);
 }

@@ -9,10 +9,12 @@
 //     "fields": ["VBAP.VBELN", "VBAP.MATNR", "MAKT.MAKTX"],
 //     "where": ["MAKT.SPRAS = E"],
 //     "links": ["VBAP.MATNR = MARA.MATNR", "MARA.MATNR *= MAKT.MATNR"],
-//     "lookup": false, "limit": 20, "format": "table"
+//     "lookup": false, "cross": false, "limit": 20, "format": "table"
 //   }
 //
 // Every member but "tables" may be left out; a password is never stored.
+// A setting of the file gives way to the command line, and wins over the
+// environment and the defaults.
 #pragma once
 
 #include <optional>
@@ -30,7 +32,8 @@ struct ReportFile {
   std::optional<std::string> format;
 };
 
-// Throws HostError naming the file and what is wrong in it.
+// Throws HostError naming the file when it cannot be read, UsageError
+// naming it and what is wrong in it.
 ReportFile LoadReportFile(const std::string& path);
 void SaveReportFile(const std::string& path, const ReportFile& report);
 

@@ -13,15 +13,10 @@
 namespace host {
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::size_t TableIndex(const std::vector<std::unique_ptr<DataFile>>& files, const std::string& name,
                        const std::string& context) {
   for (std::size_t t = 0; t < files.size(); ++t) {
-    if (Upper(files[t]->name()) == Upper(name)) return t;
+    if (DictionaryName(files[t]->name()) == DictionaryName(name)) return t;
   }
   throw HostError(context + ": " + name + " is not one of the query's tables");
 }
@@ -50,17 +45,57 @@ std::pair<std::size_t, std::size_t> Resolve(const std::vector<std::unique_ptr<Da
   }
   return found[0];
 }
-
+// The tables that links join to the first one, by the names they are typed with.
+std::vector<bool> LinkedToFirst(const QuerySpec& spec) {
+  std::vector<std::string> names;
+  for (const std::string& name : spec.tables) names.push_back(DictionaryName(name));
+  std::vector<LinkText> links;
+  for (const std::string& text : spec.links) links.push_back(ParseLink(text));
+  auto index = [&names](const std::string& name) {
+    for (std::size_t t = 0; t < names.size(); ++t) {
+      if (names[t] == name) return t;
+    }
+    return names.size();
+  };
+  std::vector<bool> reached(names.size(), false);
+  reached[0] = true;
+  for (bool more = true; more;) {
+    more = false;
+    for (const LinkText& link : links) {
+      const std::size_t from = index(link.fromTable), to = index(link.toTable);
+      if (from == names.size() || to == names.size() || reached[from] == reached[to]) continue;
+      reached[from] = reached[to] = true;
+      more = true;
+    }
+  }
+  return reached;
+}
 
 }  // namespace
 
+void CheckQueryText(const QuerySpec& spec) {
+  if (spec.tables.empty()) throw UsageError("a query needs at least one table");
+  for (const std::string& list : spec.fields) ParseFieldList(list);
+  for (const std::string& text : spec.conditions) ParseCondition(text);
+  for (const std::string& text : spec.links) ParseLink(text);
+  if (spec.cross) return;
+  const std::vector<bool> reached = LinkedToFirst(spec);
+  for (std::size_t t = 1; t < reached.size(); ++t) {
+    if (!reached[t]) {
+      throw UsageError("no link joins " + DictionaryName(spec.tables[t]) + " to " + DictionaryName(spec.tables[0]) +
+                       ": the report would hold every combination of their rows; link them with --link, or ask "
+                       "for every combination with --cross");
+    }
+  }
+}
+
 ReportQuery::ReportQuery(const Connection& connection, const QuerySpec& spec)
     : connection_(connection), spec_(spec), plan_(std::make_unique<QueryPlan>()) {
-  if (spec.tables.empty()) throw HostError("a query needs at least one table");
+  CheckQueryText(spec);
   for (const std::string& name : spec.tables) {
-    auto file = std::make_unique<DataFile>(connection, Upper(name));
+    auto file = std::make_unique<DataFile>(connection, DictionaryName(name));
     for (const auto& earlier : files_) {
-      if (Upper(earlier->name()) == Upper(file->name())) {
+      if (DictionaryName(earlier->name()) == DictionaryName(file->name())) {
         throw HostError("the table " + file->name() + " is named twice; a query reads each table once");
       }
     }
@@ -73,8 +108,10 @@ ReportQuery::ReportQuery(const Connection& connection, const QuerySpec& spec)
       throw HostError(context + ": the driver does not deliver " + files_[t]->name() + "." + field.name +
                       " (a type it has no value form for)");
     }
-    columns_.push_back({t, j, files_[t]->name() + "." + field.name, Latin1ToUtf8(field.description),
-                        field.valueType, field.displayLength});
+    // A query of one table names its columns by the field alone, so that
+    // they read as the field names in CSV heads and JSON keys.
+    std::string heading = files_.size() == 1 ? field.name : files_[t]->name() + "." + field.name;
+    columns_.push_back({t, j, heading, Latin1ToUtf8(field.description), field.valueType, field.displayLength});
   };
   auto addAll = [this, &addColumn](std::size_t t) {
     for (std::size_t j = 0; j < files_[t]->fieldCount(); ++j) {

@@ -34,13 +34,22 @@ struct QuerySpec {
   // length; from the data files that deliver that record: the last one of a
   // joined query, every one of a lookup query.
   bool stringForm = false;
-  std::size_t limit = 0;                // 0: every record
+  // Tables that no chain of links joins are refused unless this is set:
+  // then the rows are every combination of theirs.
+  bool cross = false;
+  // Rows are cut here as they are read; the server still produces all of
+  // them. 0: every record.
+  std::size_t limit = 0;
 };
+
+// Checks the texts of a query (fields, selections, links) and that links
+// join all of its tables, before anything is sent; throws UsageError.
+void CheckQueryText(const QuerySpec& spec);
 
 struct OutputColumn {
   std::size_t table = 0;
   std::size_t field = 0;
-  std::string heading;      // TABLE.FIELD
+  std::string heading;      // FIELD for a query of one table, else TABLE.FIELD
   std::string description;  // UTF-8, in the logon language
   std::uint16_t valueType = 0;
   std::uint16_t displayLength = 0;

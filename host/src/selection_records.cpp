@@ -1,6 +1,7 @@
 #include "selection_records.h"
 
 #include "driver_error.h"
+#include "text_encoding.h"
 #include "typed_value.h"
 
 namespace host {
@@ -19,7 +20,8 @@ void SelectionRecords::Add(const DataFile& dataFile, std::size_t field, const Co
     try {
       if (range.pattern) {
         if (info.valueType != r3::kValueString) throw HostError("a pattern needs a text field");
-        record.low = record.high = Keep(EncodeValue(r3::kValueString, kPatternPrefix + *range.low));
+        std::string pattern = kPatternPrefix + Utf8ToLatin1(*range.low, "\"" + *range.low + "\"");
+        record.low = record.high = Keep(std::vector<unsigned char>(pattern.c_str(), pattern.c_str() + pattern.size() + 1));
       } else {
         if (range.low) record.low = Keep(EncodeValue(info.valueType, *range.low));
         if (range.high) record.high = range.low && *range.high == *range.low ? record.low

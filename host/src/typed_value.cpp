@@ -145,7 +145,7 @@ std::vector<unsigned char> EncodeValue(std::uint16_t type, const std::string& te
       return BytesOf(static_cast<std::uint32_t>(h * 3600 + m * 60 + s));
     }
     case r3::kValueString: {
-      std::string latin = Utf8ToLatin1(text);
+      std::string latin = Utf8ToLatin1(text, "\"" + text + "\"");
       std::vector<unsigned char> bytes(latin.begin(), latin.end());
       bytes.push_back(0);
       return bytes;

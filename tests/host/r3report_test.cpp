@@ -3,8 +3,6 @@
 // system file, saved reports, and the driver's refusal of a wrong password.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,137 +14,17 @@
 #include <vector>
 
 #include "demo_system.h"
+#include "r3report_run.h"
 
 namespace {
 
-using Row = std::vector<std::string>;
-using Rows = std::vector<Row>;
-
-// A scratch folder of the test process for standard error and saved
-// reports, beside the demo system of the tests.
-class Scratch {
- public:
-  static const Scratch& Get() {
-    static Scratch scratch;
-    return scratch;
-  }
-  const std::string& folder() const { return folder_; }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-
- private:
-  Scratch() {
-    char folder[] = "/tmp/r3report-XXXXXX";
-    if (mkdtemp(folder) != nullptr) folder_ = folder;
-  }
-  std::string folder_;
-};
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs r3report with the arguments; the password comes from the environment.
-Result R3report(const std::vector<std::string>& args, const std::string& password = "demo",
-                const std::string& system = r3test::DemoSystemPath()) {
-  const std::string errors = Scratch::Get().folder() + "/stderr.txt";
-  // Programs on another system than the demo one stay out of the program
-  // trace: abaplint checks them against the demo system's dictionary.
-  const std::string trace = system == r3test::DemoSystemPath() ? "" : " R3SIM_TRACE=";
-  std::string command = "env R3_PASSWORD=" + Quoted(password) + trace + " R3_SYSTEM=" + Quoted(system) +
-                        " " + Quoted(R3REPORT_PATH);
-  for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += " 2>" + Quoted(errors) + " </dev/null";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errors);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.err = text.str();
-  return result;
-}
-
-// RFC 4180 records: quoted fields may hold commas, quotes and line breaks.
-Rows ParseCsv(const std::string& text) {
-  Rows rows;
-  Row row;
-  std::string field;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = any = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      row.push_back(field);
-      rows.push_back(row);
-      row.clear();
-      field.clear();
-      ++i;
-    } else {
-      field += c;
-      any = true;
-    }
-  }
-  if (!row.empty() || !field.empty()) {
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-// The records of a CSV answer without its heading line, sorted.
-Rows Records(const Result& result) {
-  Rows rows = ParseCsv(result.out);
-  if (!rows.empty()) rows.erase(rows.begin());
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-Rows Sql(const std::string& query) {
-  Rows rows;
-  r3test::ForEachDemoSqlRow(query, [&rows](sqlite3_stmt* statement) {
-    Row row;
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* text = sqlite3_column_text(statement, i);
-      row.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
-    }
-    rows.push_back(row);
-  });
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
+using namespace r3test;
 
 class R3reportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(r3test::DemoSystemPath().empty()) << "no demo system";
-    ASSERT_FALSE(Scratch::Get().folder().empty()) << "no scratch folder";
+    ASSERT_FALSE(ScratchFolder().empty()) << "no scratch folder";
   }
 };
 
@@ -176,30 +54,40 @@ TEST_F(R3reportTest, TablesListsWhatTheUserMayReportOn) {
   }
 }
 
-TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
+TEST_F(R3reportTest, DescribeGivesWhatTheDriverHandsOutForEachField) {
   Result result = R3report({"describe", "VBAP", "--language", "D"});
   ASSERT_EQ(result.status, 0) << result.err;
   Rows rows = ParseCsv(result.out);
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], (Row{"FIELD", "SAP TYPE", "SAP LENGTH", "TYPE", "SIZE", "INDEX", "DESCRIPTION"}));
+  // Nothing guessed from the type: no SAP type or length the driver does not tell.
+  EXPECT_EQ(rows[0], (Row{"FIELD", "TYPE", "SIZE", "DISPLAY_LENGTH", "INDEX", "DESCRIPTION"}));
   rows.erase(rows.begin());
-  Rows fields = Sql("SELECT FIELDNAME, POSITION FROM DD03L WHERE TABNAME = 'VBAP' AND AS4LOCAL = 'A'");
+  Rows fields = Sql("SELECT FIELDNAME, POSITION, DATATYPE, CAST(LENG AS INTEGER) + 1 FROM DD03L "
+                    "WHERE TABNAME = 'VBAP' AND AS4LOCAL = 'A'");
   std::sort(fields.begin(), fields.end(), [](const Row& a, const Row& b) { return a[1] < b[1]; });
   ASSERT_EQ(rows.size(), fields.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], fields[i][0]);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], fields[i][0]);
+    // A text's display length is its SAP length and one.
+    if (std::string(" CLNT CHAR NUMC UNIT CUKY LANG DATS TIMS ").find(" " + fields[i][2] + " ") != std::string::npos) {
+      EXPECT_EQ(rows[i][3], fields[i][3]) << fields[i][0];
+    }
+  }
   auto field = [&rows](const std::string& name) {
     for (const Row& row : rows) {
       if (row[0] == name) return row;
     }
-    return Row(7);
+    return Row(6);
   };
-  EXPECT_EQ(field("NETWR"), (Row{"NETWR", "CURR", "18", "currency (7)", "8", "8", "Nettowert"}));
-  EXPECT_EQ(field("MATNR")[3], "string (11)");
-  EXPECT_EQ(field("MATNR")[4], "19");
+  EXPECT_EQ(field("NETWR")[1], "currency (7)");
+  EXPECT_EQ(field("NETWR")[2], "8");
+  EXPECT_EQ(field("NETWR")[4], "8");
+  EXPECT_EQ(field("MATNR")[1], "string (11)");
+  EXPECT_EQ(field("MATNR")[2], "19");
   // Descriptions in the logon language, umlauts and all (Belegwährung).
   for (const Row& text : Sql("SELECT F.FIELDNAME, T.DDTEXT FROM DD03L F JOIN DD04T T ON T.ROLLNAME = F.ROLLNAME "
                              "AND T.DDLANGUAGE = 'D' WHERE F.TABNAME = 'VBAP' AND F.AS4LOCAL = 'A'")) {
-    EXPECT_EQ(field(text[0])[6], text[1]);
+    EXPECT_EQ(field(text[0])[5], text[1]);
   }
 
   Result memo = R3report({"describe", "ZKVR_LTEXT"});
@@ -207,8 +95,8 @@ TEST_F(R3reportTest, DescribeGivesFieldsInOrderWithTypesAndLogonLanguageTexts) {
   Rows memoRows = ParseCsv(memo.out);
   ASSERT_EQ(memoRows.size(), 5u);
   EXPECT_EQ(memoRows[4][0], "LTEXT");
-  EXPECT_EQ(memoRows[4][3], "memo (13)");
-  EXPECT_EQ(memoRows[4][5], "") << "a long text has no index";
+  EXPECT_EQ(memoRows[4][1], "memo (13)");
+  EXPECT_EQ(memoRows[4][4], "") << "a long text has no index";
 }
 
 // The sales items with their materials and the English material texts;
@@ -224,11 +112,6 @@ const std::string kSalesSql =
     "substr(M.ERSDA, 7, 2), COALESCE(T.MAKTX, ''), P.NETWR, P.WAERK FROM VBAP P "
     "JOIN MARA M ON M.MANDT = P.MANDT AND M.MATNR = P.MATNR "
     "LEFT JOIN MAKT T ON T.MANDT = M.MANDT AND T.MATNR = M.MATNR AND T.SPRAS = 'E' WHERE P.MANDT = '100'";
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
 
 TEST_F(R3reportTest, JoinedQueryInCsvMatchesSql) {
   struct Case {
@@ -316,11 +199,11 @@ TEST_F(R3reportTest, LongTextsAreWholeInCsvAndJson) {
   ASSERT_EQ(std::count_if(longest.begin(), longest.end(), [](char c) { return (c & 0xC0) != 0x80; }), 5000);
   std::string escaped;
   for (char c : longest) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-  EXPECT_NE(json.out.find("\"ZKVR_LTEXT.LTEXT\":\"" + escaped + "\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"LTEXT\":\"" + escaped + "\""), std::string::npos);
 }
 
 TEST_F(R3reportTest, SavedReportRunsAgain) {
-  const std::string file = Scratch::Get().folder() + "/sales.json";
+  const std::string file = ScratchFolder() + "/sales.json";
   Result save = R3report(With(kSalesQuery, {"--lookup", "--save", file}));
   ASSERT_EQ(save.status, 0) << save.err;
   Result run = R3report({"run", file, "--format", "csv"});
@@ -332,7 +215,7 @@ TEST_F(R3reportTest, SavedReportRunsAgain) {
 // example folder of host/reports imported, its CSV rows loaded, and the
 // tables described and queried through the driver.
 TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
-  const std::string system = Scratch::Get().folder() + "/own.r3s";
+  const std::string system = ScratchFolder() + "/own.r3s";
   std::filesystem::remove(system);
   const std::string reports = R3_REPORTS_DIR;
   auto r3sim = [](const std::vector<std::string>& args) {
@@ -345,7 +228,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
   ASSERT_EQ(r3sim({"load", system, "ZSHIP", reports + "/zship.csv"}), 0);
   ASSERT_EQ(r3sim({"load", system, "ZSHIPITEM", reports + "/zshipitem.csv"}), 0);
   // The same shipments in client 200, with carriers of their own.
-  const std::string other = Scratch::Get().folder() + "/zship-200.csv";
+  const std::string other = ScratchFolder() + "/zship-200.csv";
   std::ofstream(other) << "SHIPID,SHIPDATE,CARRIER\nS-1,2024-03-01,Client 200\n";
   ASSERT_EQ(r3sim({"load", system, "ZSHIP", other, "--client", "200"}), 0);
 
@@ -357,37 +240,37 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
   };
   const Describe describes[] = {
       {"E",
-       {{"MANDT", "CHAR/NUMC", "3", "string (11)", "4", "1", "Client"},
-        {"SHIPID", "CHAR/NUMC", "10", "string (11)", "11", "2", "Shipment number"},
-        {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Shipped on"},
-        {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Shipment status"},
-        {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
-        {"FREIGHT", "CURR", "14", "currency (7)", "8", "6", "Freight charge"},
-        {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Currency key"}}},
+       {{"MANDT", "string (11)", "4", "4", "1", "Client"},
+        {"SHIPID", "string (11)", "11", "11", "2", "Shipment number"},
+        {"SHIPDATE", "date (9)", "4", "9", "3", "Shipped on"},
+        {"STATUS", "string (11)", "2", "2", "4", "Shipment status"},
+        {"CARRIER", "string (11)", "31", "31", "5", "CARRIER"},
+        {"FREIGHT", "currency (7)", "8", "15", "6", "Freight charge"},
+        {"WAERS", "string (11)", "6", "6", "7", "Currency key"}}},
       {"D",
-       {{"MANDT", "CHAR/NUMC", "3", "string (11)", "4", "1", "Mandant"},
-        {"SHIPID", "CHAR/NUMC", "10", "string (11)", "11", "2", "Lieferungsnummer"},
-        {"SHIPDATE", "DATS", "8", "date (9)", "4", "3", "Versanddatum"},
-        {"STATUS", "CHAR/NUMC", "1", "string (11)", "2", "4", "Lieferstatus"},
-        {"CARRIER", "CHAR/NUMC", "30", "string (11)", "31", "5", "CARRIER"},
-        {"FREIGHT", "CURR", "14", "currency (7)", "8", "6", "Frachtgebühr"},
-        {"WAERS", "CHAR/NUMC", "5", "string (11)", "6", "7", "Währungsschlüssel"}}},
+       {{"MANDT", "string (11)", "4", "4", "1", "Mandant"},
+        {"SHIPID", "string (11)", "11", "11", "2", "Lieferungsnummer"},
+        {"SHIPDATE", "date (9)", "4", "9", "3", "Versanddatum"},
+        {"STATUS", "string (11)", "2", "2", "4", "Lieferstatus"},
+        {"CARRIER", "string (11)", "31", "31", "5", "CARRIER"},
+        {"FREIGHT", "currency (7)", "8", "15", "6", "Frachtgebühr"},
+        {"WAERS", "string (11)", "6", "6", "7", "Währungsschlüssel"}}},
   };
   for (const Describe& d : describes) {
-    Result described = R3report({"--language", d.language, "describe", "ZSHIP"}, "demo", system);
+    Result described = R3reportOn(system, {"--language", d.language, "describe", "ZSHIP"});
     ASSERT_EQ(described.status, 0) << described.err;
     Rows rows = ParseCsv(described.out);
     ASSERT_FALSE(rows.empty());
     rows.erase(rows.begin());
     EXPECT_EQ(rows, d.fields) << d.language;
   }
-  Result items = R3report({"describe", "ZSHIPITEM"}, "demo", system);
+  Result items = R3reportOn(system, {"describe", "ZSHIPITEM"});
   ASSERT_EQ(items.status, 0) << items.err;
   Rows itemFields = ParseCsv(items.out);
   ASSERT_EQ(itemFields.size(), 8u);
-  EXPECT_EQ(itemFields[3], (Row{"ITEMNO", "CHAR/NUMC", "4", "string (11)", "5", "3", "Shipment item"}));
-  EXPECT_EQ(itemFields[5], (Row{"WEIGHT", "DEC/QUAN/FLTP", "16", "number (6)", "8", "5", "Shipped weight"}));
-  EXPECT_EQ(itemFields[7], (Row{"PACKEDAT", "TIMS", "6", "time (10)", "4", "7", "Packed at"}));
+  EXPECT_EQ(itemFields[3], (Row{"ITEMNO", "string (11)", "5", "5", "3", "Shipment item"}));
+  EXPECT_EQ(itemFields[5], (Row{"WEIGHT", "number (6)", "8", "17", "5", "Shipped weight"}));
+  EXPECT_EQ(itemFields[7], (Row{"PACKEDAT", "time (10)", "4", "7", "7", "Packed at"}));
 
   // The rows of the CSV files, joined, each client on its own.
   const std::vector<std::string> query = {
@@ -407,6 +290,84 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
                               system);
   ASSERT_EQ(client200.status, 0) << client200.err;
   EXPECT_EQ(Records(client200), (Rows{{"S-1", "2024-03-01", "Client 200"}}));
+}
+
+// What a user types either gives the rows of SQL on the system file or
+// ends the command with a line that says why.
+TEST_F(R3reportTest, SelectionsLinksAndNamesGiveTheRowsOfSqlOrARefusal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string sql;         // the expected records; empty for a refusal
+    int status = 0;          // of a refusal
+    std::string error = "";  // part of its line
+  };
+  const std::string makt = "SELECT MATNR, MAKTX FROM MAKT WHERE MANDT = '100' AND ";
+  const Case cases[] = {
+      {{"query", "MARA", "--fields", "MATNR,MTART", "--where", "MTART <> FERT"},
+       "SELECT MATNR, MTART FROM MARA WHERE MANDT = '100' AND MTART <> 'FERT'"},
+      {{"query", "MARA", "--fields", "MATNR,MTART", "--where", "MTART = 'FERT'"},
+       "SELECT MATNR, MTART FROM MARA WHERE MANDT = '100' AND MTART = 'FERT'"},
+      {{"query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = 'Hex bolt M6',\"Gauge M6\""},
+       makt + "MAKTX IN ('Hex bolt M6', 'Gauge M6')"},
+      {{"query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = *\xC3\xBC*"}, makt + "MAKTX LIKE '%\xC3\xBC%'"},
+      {{"-l", "D", "query", "MAKT", "--fields", "MATNR,MAKTX", "--where", "MAKTX = Ma\xC3\x9F M6"},
+       makt + "MAKTX = 'Ma\xC3\x9F M6'"},
+      {{"query", "VBAP", "MARA", "--fields", "VBAP.POSNR,MARA.MATNR", "--link", "VBAP.MATNR <> MARA.MATNR", "--where",
+        "VBAP.VBELN = 0005000000"},
+       "SELECT P.POSNR, M.MATNR FROM VBAP P JOIN MARA M ON M.MANDT = P.MANDT AND M.MATNR <> P.MATNR "
+       "WHERE P.MANDT = '100' AND P.VBELN = '0005000000'"},
+      {{"query", "T001W", "ZKVR_UNITT", "--fields", "WERKS,MSEHI,SPRAS", "--cross"},
+       "SELECT W.WERKS, U.MSEHI, U.SPRAS FROM T001W W JOIN ZKVR_UNITT U ON U.MANDT = W.MANDT WHERE W.MANDT = '100'"},
+      {{"query", "MARA", "--where", "MTART == FERT"}, "", 2, "\"MTART == FERT\": \"==\" is not an operator"},
+      {{"query", "MARA", "--where", "MTART = = FERT"}, "", 2, "the value \"= FERT\" begins with \"=\""},
+      {{"query", "MARA", "MAKT", "--link", "MARA.MATNR == MAKT.MATNR"}, "", 2, "\"==\" is not an operator"},
+      {{"query", "MARA", "MAKT"}, "", 2, "no link joins MAKT to MARA: the report would hold every combination"},
+      {{"query", "T001W", "ZKVR_UNITT", "MAKT", "--link", "T001W.MANDT = ZKVR_UNITT.MANDT"}, "", 2,
+       "no link joins MAKT to T001W"},
+      {{"query", "MAKT", "--where", "MAKTX = \xCE\xA9*"}, "", 1,
+       "selection on MAKT.MAKTX: \"\xCE\xA9*\": \"\xCE\xA9\" (U+03A9) is not a character of the logon code page (Latin-1)"},
+      {{"query", "MAKT", "--where", "MAKTX = \xFC*"}, "", 1, "not UTF-8 text"},
+      {{"tables", "--kinds", "X"}, "", 2, "--kinds X: \"X\" is not a kind"},
+      {{"tables", "--kinds", ""}, "", 2, "--kinds: give at least one of"},
+      {{"query", "MARA", "--limit", "0"}, "", 2, "--limit 0: a number of rows from 1 up"},
+      {{"query", "MARA", "--limit", "-5"}, "", 2, "--limit -5: a number of rows from 1 up"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += (name.empty() ? "" : " ") + arg;
+    Result result = R3report(With({"--format", "csv"}, c.args));
+    if (c.sql.empty()) {
+      EXPECT_EQ(result.status, c.status) << name;
+      EXPECT_EQ(result.out, "") << name;
+      EXPECT_EQ(result.err.rfind("r3report: ", 0), 0u) << name << ": " << result.err;
+      EXPECT_NE(result.err.find(c.error), std::string::npos) << name << ": " << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << name << ": " << result.err;
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+    Rows expected = Sql(c.sql);
+    EXPECT_FALSE(expected.empty()) << c.sql;
+    EXPECT_EQ(Records(result), expected) << name;
+  }
+}
+
+// Dictionary names are upper case: every command opens the table a name
+// means, whatever its letter case, and the access check sees that table.
+TEST_F(R3reportTest, NamesMeanTheSameTableInEveryCommand) {
+  Result upper = R3report({"--format", "csv", "describe", "VBAP"});
+  ASSERT_EQ(upper.status, 0) << upper.err;
+  for (const char* name : {"vbap", "Vbap"}) {
+    Result typed = R3report({"--format", "csv", "describe", name});
+    EXPECT_EQ(typed.status, 0) << name << ": " << typed.err;
+    EXPECT_EQ(typed.out, upper.out) << name;
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"describe", "VBAP"}, {"describe", "vbap"},
+                                               {"query", "vbap", "--fields", "VBELN"}}) {
+    Result limited = R3reportIn({"R3_PASSWORD=limited", "R3_USER=LIMITED", "R3_SYSTEM=" + DemoSystemPath()}, args);
+    EXPECT_EQ(limited.status, 1) << args[1];
+    EXPECT_EQ(limited.out, "") << args[1];
+    EXPECT_NE(limited.err.find(": result 4"), std::string::npos) << args[1] << ": " << limited.err;
+  }
 }
 
 TEST_F(R3reportTest, ErrorsAreOneLineWithTheDriversResultAndText) {

@@ -35,13 +35,17 @@ int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err) 
   std::string error;
   if (!ListUsers(path, users, error)) return Failed(err, error);
   out << "CLIENT USER         GROUPS / DENIED TABLES\n";
+  bool denied = false;
   for (const UserInfo& info : users) {
     std::string user = info.user;
     user.resize(std::max<std::size_t>(user.size(), 12), ' ');
     out << info.client << "    " << user << " " << Joined(info.groups);
     if (!info.deniedTables.empty()) out << " / denied " << Joined(info.deniedTables);
+    denied = denied || !info.deniedTables.empty();
     out << "\n";
   }
+  // The deny list is the customer module's; without the module nothing reads it.
+  if (denied) out << "Denied tables are refused by Z_QDL_CHECK_TABSEC, and only while it is listed in TFDIR.\n";
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks r3sim run on small program files: the printed lines, and the exit
 # status and message of a program that does not compile, one that never
-# ends, and a file with a line too long to send.
+# ends, and a file with a line too long to send; and what r3sim users says
+# of denied tables.
 # Usage: r3sim_tool_test.sh R3SIM PROGRAM_FOLDER
 set -u
 r3sim=$1
@@ -48,6 +49,13 @@ ABAP
 status=$?
 [ $status -eq 0 ] || fail "umlauts: exit status $status ($(cat "$work/err"))"
 [ "$(cat "$work/out")" = "für 07" ] || fail "umlauts: output $(cat "$work/out")"
+
+# r3sim users says that its denied tables depend on the security module.
+"$r3sim" create "$work/demo.db" 2>"$work/err" && "$r3sim" users "$work/demo.db" >"$work/out" 2>>"$work/err"
+status=$?
+[ $status -eq 0 ] || fail "users: exit status $status ($(cat "$work/err"))"
+grep -q "denied MAKT" "$work/out" || fail "users: no denied table listed: $(cat "$work/out")"
+grep -q "only while it is listed in TFDIR" "$work/out" || fail "users: the deny list's condition is not said"
 
 [ $failures -eq 0 ] && echo "r3sim run: all cases passed"
 exit $failures
