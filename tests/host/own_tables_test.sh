@@ -25,7 +25,7 @@ mkdir -p "$R3SIM_TRACE"
   --fields ZSHIP.SHIPID,SHIPDATE,CARRIER,FREIGHT,WAERS,ITEMNO,MAKTX,WEIGHT,GEWEI \
   --link 'ZSHIP.SHIPID = ZSHIPITEM.SHIPID' --link 'ZSHIPITEM.MATNR *= MAKT.MATNR' --where 'MAKT.SPRAS = E' \
   > "$work/query.csv"
-tr -d '\r' < "$work/describe.csv" | grep -qx 'FREIGHT,CURR,14,currency (7),8,6,Frachtgebühr' || {
+tr -d '\r' < "$work/describe.csv" | grep -qx 'FREIGHT,currency (7),8,15,6,Frachtgebühr' || {
   echo "describe: no German freight charge"; cat "$work/describe.csv"; exit 1; }
 [ "$(wc -l < "$work/query.csv")" -eq 4 ] || { echo "query: not 3 rows"; cat "$work/query.csv"; exit 1; }
 

@@ -218,9 +218,14 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
   const std::string system = ScratchFolder() + "/own.r3s";
   std::filesystem::remove(system);
   const std::string reports = R3_REPORTS_DIR;
-  auto r3sim = [](const std::vector<std::string>& args) {
-    std::string command = Quoted(R3SIM_PATH);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
+  auto quoted = [](const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  };
+  auto r3sim = [&quoted](const std::vector<std::string>& args) {
+    std::string command = quoted(R3SIM_PATH);
+    for (const std::string& arg : args) command += " " + quoted(arg);
     return std::system((command + " >/dev/null").c_str());
   };
   ASSERT_EQ(r3sim({"create", system}), 0);
@@ -278,7 +283,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
       "--fields", "ZSHIP.SHIPID,SHIPDATE,CARRIER,FREIGHT,WAERS,ITEMNO,MAKTX,WEIGHT,GEWEI,PACKEDAT",
       "--link", "ZSHIP.SHIPID = ZSHIPITEM.SHIPID", "--link", "ZSHIPITEM.MATNR *= MAKT.MATNR",
       "--where", "MAKT.SPRAS = E"};
-  Result joined = R3report(query, "demo", system);
+  Result joined = R3reportOn(system, query);
   ASSERT_EQ(joined.status, 0) << joined.err;
   EXPECT_EQ(Records(joined),
             (Rows{{"S-1", "2024-01-05", "Rhein, Main & Co", "125.50", "EUR", "0001", "Hex bolt M6", "12.5", "KG",
@@ -286,8 +291,7 @@ TEST_F(R3reportTest, ReportsOnTablesOfOnesOwn) {
                   {"S-1", "2024-01-05", "Rhein, Main & Co", "125.50", "EUR", "0002", "Gauge M6", "3.25", "KG",
                    "09:15:00"},
                   {"S-2", "2024-02-12", "Nord \"Express\"", "80.00", "CHF", "0001", "", "40", "KG", "16:05:30"}}));
-  Result client200 = R3report({"--client", "200", "query", "ZSHIP", "--fields", "SHIPID,SHIPDATE,CARRIER"}, "demo",
-                              system);
+  Result client200 = R3reportOn(system, {"--client", "200", "query", "ZSHIP", "--fields", "SHIPID,SHIPDATE,CARRIER"});
   ASSERT_EQ(client200.status, 0) << client200.err;
   EXPECT_EQ(Records(client200), (Rows{{"S-1", "2024-03-01", "Client 200"}}));
 }
