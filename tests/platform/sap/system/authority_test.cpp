@@ -152,6 +152,7 @@ TEST(AuthorityTest, SecurityModuleIsCallableExactlyWhenListed) {
     // Its own configuration decides: MAKT is denied although S_TABU_DIS
     // allows group MA, VBAK is allowed although S_TABU_DIS does not.
     EXPECT_EQ(ask(*system, "MAKT"), "KVR_SECURITY_ERROR");
+    EXPECT_EQ(ask(*system, "makt"), "KVR_SECURITY_ERROR") << "names are compared as stored";
     EXPECT_EQ(ask(*system, "VBAK"), "");
     EXPECT_EQ(system->CallFunction(Session("100", "DEMO"), call).exception, "");
   }
@@ -159,6 +160,7 @@ TEST(AuthorityTest, SecurityModuleIsCallableExactlyWhenListed) {
   {
     auto system = SapSystem::Open(path, error);
     EXPECT_EQ(ask(*system, "VBAK"), "KVR_SECURITY_ERROR");
+    EXPECT_EQ(ask(*system, "Vbap"), "KVR_SECURITY_ERROR") << "a prefix in another case";
     EXPECT_EQ(ask(*system, "KNA1"), "");
   }
   ASSERT_TRUE(SetSecurityModule(path, false, error)) << error;
