@@ -22,8 +22,11 @@ struct RunLimits {
   // with a runtime error: many large fields or strings that keep growing
   // must not exhaust the memory either.
   long long maxMemoryBytes = 1024LL * 1024 * 1024;
-  // Nesting of PERFORM calls before the run ends with a runtime error.
-  int maxCallDepth = 64;
+  // Nesting of PERFORM calls before the run ends with STACK_OVERFLOW, far
+  // above the few levels a generated program nests (about one per table of
+  // a query). A real system's limit is its memory; here the thread's stack
+  // also ends a run that nests deeper than it holds (stack_room.h).
+  int maxCallDepth = 1000;
 };
 
 struct GetdataOutcome {
