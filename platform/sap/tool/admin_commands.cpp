@@ -1,4 +1,4 @@
-// r3sim create, users, grant and revoke, over the administration
+// r3sim create, users, unlock, grant and revoke, over the administration
 // functions of the system library.
 #include "admin_commands.h"
 
@@ -40,9 +40,16 @@ int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err) 
     user.resize(std::max<std::size_t>(user.size(), 12), ' ');
     out << info.client << "    " << user << " " << Joined(info.groups);
     if (!info.deniedTables.empty()) out << " / denied " << Joined(info.deniedTables);
+    if (info.locked) out << " (locked by failed passwords)";
     out << "\n";
   }
   return 0;
+}
+
+int UnlockCommand(const std::string& path, const std::string& client, const std::string& user,
+                  std::ostream& err) {
+  std::string error;
+  return UnlockUser(path, client, user, error) ? 0 : Failed(err, error);
 }
 
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,

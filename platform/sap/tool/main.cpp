@@ -3,6 +3,7 @@
 //   r3sim create FILE [--scale N]
 //   r3sim users FILE
 //   r3sim grant|revoke FILE USER GROUP [--client C]
+//   r3sim unlock FILE USER --client C
 //   r3sim serve [--port P]
 #include <CLI/CLI.hpp>
 
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
   CLI::App* revokeCommand = app.add_subcommand("revoke", "revoke an authorization group");
   addGrantOptions(revokeCommand);
 
+  CLI::App* unlockCommand = app.add_subcommand("unlock", "unlock a user that failed passwords locked");
+  unlockCommand->add_option("file", path, "system file")->required();
+  unlockCommand->add_option("user", user, "user ID")->required();
+  unlockCommand->add_option("--client", client, "the user's client")->required();
+
   int port = 0;
   CLI::App* serveCommand = app.add_subcommand(
       "serve", "serve RFC links to system files for the Windows RFC library (127.0.0.1 only)");
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     if (grantCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
     if (serveCommand->parsed()) return r3sim::ServeCommand(port, std::cout, std::cerr);
+    if (unlockCommand->parsed()) return r3sim::UnlockCommand(path, client, user, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {

@@ -34,7 +34,7 @@ TEST(LogonTest, AcceptsTheDemoUsersAndRefusesEverythingElse) {
       {"100", "DEMO", "", "E", false, "password"},
       {"100", "NOBODY", "demo", "E", false, "password"},
       {"200", "LIMITED", "limited", "E", false, "password"},
-      {"300", "DEMO", "demo", "E", false, "Client 300"},
+      {"300", "DEMO", "demo", "E", false, "password"},  // an unknown client is not told apart
       {"100", "DEMO", "demo", "Q", false, "Language Q"},
   };
   for (const Case& c : cases) {
