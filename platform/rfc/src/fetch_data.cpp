@@ -31,9 +31,13 @@ ModuleReply ReplyFor(abap::GetdataOutcome& outcome) {
   using Status = abap::GetdataOutcome::Status;
   switch (outcome.status) {
     case Status::Ok: {
+      // The lines move over: a large output is not held twice.
       std::vector<std::string>& lines = reply.tables[kDataTable];
       lines.reserve(outcome.datatab.size());
-      for (const std::string& line : outcome.datatab) lines.push_back(Fitted(line, kDataLineLength));
+      for (std::string& line : outcome.datatab) {
+        if (line.size() != kDataLineLength) line = Fitted(line, kDataLineLength);
+        lines.push_back(std::move(line));
+      }
       break;
     }
     case Status::CompileError:
