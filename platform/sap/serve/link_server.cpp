@@ -17,6 +17,7 @@
 #include <list>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "serve_command.h"
@@ -42,7 +43,8 @@ struct LinkServer::State {
   std::list<Link> links;
 
   void Serve(Link& link);
-  void Refuse(int socket);
+  // Tells the client why it is not served and closes the connection.
+  void Refuse(int socket, const std::string& reason);
   void Reap(bool all);
 };
 
@@ -74,12 +76,9 @@ void LinkServer::State::Serve(Link& link) {
   link.done = true;
 }
 
-void LinkServer::State::Refuse(int socket) {
+void LinkServer::State::Refuse(int socket, const std::string& reason) {
   SocketStream stream(socket, ServeOptions{0, 0, std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
-  std::string frame = rfcsim::wire::Frame(
-      rfcsim::wire::MessageType::Ended,
-      rfcsim::wire::EncodeEnded("the server serves at most " + std::to_string(options.maxConnections) +
-                                " links at a time, and all are in use; try again later"));
+  std::string frame = rfcsim::wire::Frame(rfcsim::wire::MessageType::Ended, rfcsim::wire::EncodeEnded(reason));
   stream.Write(frame.data(), frame.size());
   shutdown(socket, SHUT_WR);
   // What the client sent meanwhile is read, so that closing does not
@@ -170,14 +169,22 @@ int LinkServer::Run(std::ostream& err) {
     }
     s.Reap(false);
     if (s.live.load() >= s.options.maxConnections) {
-      s.Refuse(connection);
+      s.Refuse(connection, "the server serves at most " + std::to_string(s.options.maxConnections) +
+                               " links at a time, and all are in use; try again later");
       continue;
     }
-    s.live.fetch_add(1);
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     State::Link& link = s.links.emplace_back();
     link.socket = connection;
-    link.thread = std::thread([&s, &link] { s.Serve(link); });
+    try {
+      s.live.fetch_add(1);
+      link.thread = std::thread([&s, &link] { s.Serve(link); });
+    } catch (const std::system_error&) {
+      s.live.fetch_sub(1);
+      s.links.pop_back();
+      lock.unlock();
+      s.Refuse(connection, "the server cannot start another link now; try again later");
+    }
   }
   Stop();
   s.Reap(true);

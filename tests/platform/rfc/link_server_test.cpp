@@ -177,7 +177,7 @@ TEST_F(ServedTest, AnIdleLinkIsEnded) {
   EXPECT_EQ(reply.type, MessageType::CallReply);
   auto idleFrom = std::chrono::steady_clock::now();
   EXPECT_EQ(client.EndedReason(), "the link was idle for more than 400 ms");
-  EXPECT_GE(std::chrono::steady_clock::now() - idleFrom, 400ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - idleFrom, 350ms) << "(the server's wait began a little earlier)";
 }
 
 TEST_F(ServedTest, LinksBeyondTheCapAreRefusedWithTheReason) {
