@@ -74,8 +74,7 @@ class SqliteSapSystem : public SapSystem {
   bool CheckLogon(const std::string& client, const std::string& user, const std::string& password,
                   const std::string& language, LogonRefusal& refusal) override {
     // A wrong client, an unknown user, a wrong password and a locked user
-    // get the same answer after the same work, so that a caller cannot
-    // tell which it was.
+    // get the same answer, so that a caller cannot tell which it was.
     const LogonRefusal refused{"RFC_ERROR_LOGON_FAILURE",
                                "Name or password is incorrect; please repeat the logon"};
     try {
