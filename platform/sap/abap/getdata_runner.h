@@ -10,10 +10,11 @@
 namespace abap {
 
 struct RunLimits {
-  // Statements executed before the run ends with a runtime error (a program
-  // that loops for ever must not hang the caller). A query program spends
-  // about 200 statements on a record, so this lets a few million records
-  // through.
+  // Statements executed before the run ends with TIME_OUT (a program that
+  // loops for ever must not hang the caller): the stand-in's stand-in for a
+  // real system's wall-clock limit, counted so that a program ends at the
+  // same place on every machine. A query program spends about 200
+  // statements on a record, so this lets a few million records through.
   long long maxStatements = 1'000'000'000;
   // Bytes one internal table may hold before the run ends with a runtime
   // error (a program that appends for ever must not exhaust the memory).
