@@ -84,6 +84,24 @@ void CheckFetchThroughServer(const char* system) {
           "fetch: line 1 is 3:ABC: padded to 1024");
     Check(second[0] == 'D' && second[1] == ' ', "fetch: line 2 is the logon language D");
   }
+  // 70,000 lines of 1024 characters: a reply larger than one frame of the
+  // link protocol, which comes in parts.
+  ItFree(source);
+  const char* big[] = {"REPORT zrfctest.", "FORM getdata TABLES datatab STRUCTURE zqdtab1024.",
+                       "  DO 70000 TIMES.", "    datatab-text = sy-index.", "    APPEND datatab.",
+                       "  ENDDO.", "ENDFORM."};
+  for (const char* line : big) std::memcpy(ItAppLine(source), line, std::strlen(line));
+  rc = RfcCallReceive(handle, "Z_KVR_FETCH_DATA", none, none, tables, &exception);
+  Check(rc == RFC_OK, "reply in parts: rc 0, got %d (%s)", rc, LastMessage().c_str());
+  Check(ItFill(data) == 70000, "reply in parts: 70000 lines, got %u", ItFill(data));
+  if (ItFill(data) == 70000) {
+    std::string last(static_cast<const char*>(ItGetLine(data, 70000)), 1024);
+    // A number moved into a text field stands at its right end, before the
+    // place of its sign.
+    Check(last.find_first_not_of(' ') == 1018 && last.compare(1018, 6, "70000 ") == 0,
+          "reply in parts: the last line holds 70000");
+  }
+  ItFree(data);  // the tables travel both ways: the next call sends no output lines
   Check(RfcCallReceive(handle, "Z_NO_SUCH_MODULE", none, none, tables, &exception) ==
             RFC_SYS_EXCEPTION,
         "unknown module: rc 3");
@@ -101,7 +119,17 @@ void CheckFetchThroughServer(const char* system) {
 }
 
 // A server that takes the logon and then misbehaves as told.
-enum class Misbehaviour { HangsUp, Garbles, Oversizes, StallsMidFrame, StallsInLogon };
+enum class Misbehaviour { HangsUp, Garbles, Oversizes, StallsMidFrame, StallsInLogon, EndsTheLink, RefusesTheLink };
+
+// The frame of an Ended message with reason.
+std::string EndedFrame(const std::string& reason) {
+  auto u32 = [](std::size_t value) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+  };
+  return u32(5 + reason.size()) + '\7' + u32(reason.size()) + reason;
+}
 
 struct FakeServer {
   SOCKET listener = INVALID_SOCKET;
@@ -138,6 +166,14 @@ DWORD WINAPI ServeOne(void* argument) {
   // 25 s, so that a client without a timeout fails the check, not the run.
   DWORD patience = 25000;
   setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+  if (server->next == Misbehaviour::RefusesTheLink) {
+    std::string ended = EndedFrame("the server serves at most 2 links at a time");
+    send(s, ended.data(), static_cast<int>(ended.size()), 0);
+    SkipFrame(s);
+    shutdown(s, SD_BOTH);
+    closesocket(s);
+    return 0;
+  }
   if (server->next == Misbehaviour::StallsInLogon) {
     if (SkipFrame(s) && send(s, accepted, 4, 0) == 4) {
       while (recv(s, sink, sizeof sink, 0) > 0) {
@@ -153,6 +189,9 @@ DWORD WINAPI ServeOne(void* argument) {
     } else if (server->next == Misbehaviour::Oversizes) {
       const char oversized[] = {char(0xF0), char(0xFF), char(0xFF), char(0xFF), 4};
       send(s, oversized, sizeof oversized, 0);
+    } else if (server->next == Misbehaviour::EndsTheLink) {
+      std::string ended = EndedFrame("the link was idle for more than 600 s");
+      send(s, ended.data(), static_cast<int>(ended.size()), 0);
     } else if (server->next == Misbehaviour::StallsMidFrame) {
       const char begun[] = {20, 0, 0, 0, 4, 0};  // 2 of 24 bytes of a CallReply
       send(s, begun, sizeof begun, 0);
@@ -193,7 +232,8 @@ void CheckBrokenServers() {
   } cases[] = {{Misbehaviour::HangsUp, "server hangs up", false},
                {Misbehaviour::Garbles, "server sends a cut reply", true},
                {Misbehaviour::Oversizes, "server announces a 4 GiB reply", false},
-               {Misbehaviour::StallsMidFrame, "server stops in the middle of a reply", false}};
+               {Misbehaviour::StallsMidFrame, "server stops in the middle of a reply", false},
+               {Misbehaviour::EndsTheLink, "server ends the link and says why", false}};
   for (const auto& c : cases) {
     server.next = c.how;
     HANDLE thread = CreateThread(nullptr, 0, ServeOne, &server, 0, nullptr);
@@ -209,6 +249,11 @@ void CheckBrokenServers() {
             c.what, static_cast<unsigned long>(took));
       Check(LastMessage().find("stopped for more than 1500 ms") != std::string::npos, "%s: %s",
             c.what, LastMessage().c_str());
+    }
+    if (c.how == Misbehaviour::EndsTheLink) {
+      Check(LastMessage().find("the server ended the link: the link was idle for more than 600 s") !=
+                std::string::npos,
+            "%s: %s", c.what, LastMessage().c_str());
     }
     Check(LastMessage().rfind("RFC_ERROR_COMMUNICATION", 0) == 0, "%s: %s", c.what,
           LastMessage().c_str());
@@ -227,6 +272,13 @@ void CheckBrokenServers() {
   Check(LastMessage().find("broke off the logon (no reply for 1500 ms)") != std::string::npos,
         "logon reply stalls: %s",
         LastMessage().c_str());
+  WaitForSingleObject(thread, 10000);
+  CloseHandle(thread);
+  server.next = Misbehaviour::RefusesTheLink;
+  thread = CreateThread(nullptr, 0, ServeOne, &server, 0, nullptr);
+  Check(Open("/any/system.db", "demo") == RFC_HANDLE_NULL, "link refused: no handle");
+  Check(LastMessage().find("refused the link: the server serves at most 2 links at a time") != std::string::npos,
+        "link refused: %s", LastMessage().c_str());
   WaitForSingleObject(thread, 10000);
   CloseHandle(thread);
   _putenv("R3SIM_FRAME_TIMEOUT_MS=");

@@ -31,9 +31,13 @@ ModuleReply ReplyFor(abap::GetdataOutcome& outcome) {
   using Status = abap::GetdataOutcome::Status;
   switch (outcome.status) {
     case Status::Ok: {
+      // The lines move over: a large output is not held twice.
       std::vector<std::string>& lines = reply.tables[kDataTable];
       lines.reserve(outcome.datatab.size());
-      for (const std::string& line : outcome.datatab) lines.push_back(Fitted(line, kDataLineLength));
+      for (std::string& line : outcome.datatab) {
+        if (line.size() != kDataLineLength) line = Fitted(line, kDataLineLength);
+        lines.push_back(std::move(line));
+      }
       break;
     }
     case Status::CompileError:
@@ -64,7 +68,8 @@ ModuleReply ReplyFor(abap::GetdataOutcome& outcome) {
 }  // namespace
 
 ModuleReply FetchData(const ModuleRequest& request, const abap::Session& session,
-                      abap::SystemServices* services, const testing::GetdataRunner& runner) {
+                      abap::SystemServices* services, const testing::GetdataRunner& runner,
+                      SubroutinePools& pools) {
   std::vector<std::string> source;
   auto found = request.tables.find(kSourceTable);
   if (found != request.tables.end()) {
@@ -73,7 +78,14 @@ ModuleReply FetchData(const ModuleRequest& request, const abap::Session& session
   }
   abap::GetdataOutcome outcome;
   try {
-    outcome = runner(source, session, services);
+    if (pools.Full()) {
+      outcome = RuntimeError("GENERATE_SUBPOOL_DIR_FULL: this session has generated " +
+                             std::to_string(SubroutinePools::kMost) +
+                             " temporary subroutine pools, the most a session may");
+    } else {
+      outcome = runner(source, session, services);
+      if (outcome.status != abap::GetdataOutcome::Status::CompileError) pools.Generated();
+    }
   } catch (const abap::SystemFailure& failure) {
     outcome = RuntimeError(failure.message);
   } catch (const std::bad_alloc&) {

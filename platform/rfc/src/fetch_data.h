@@ -14,6 +14,22 @@ inline constexpr const char* kDataTable = "KVR_DATA";
 inline constexpr std::size_t kSourceLineLength = 72;
 inline constexpr std::size_t kDataLineLength = 1024;
 
+// The temporary subroutine pools one internal session (here: one link) has
+// generated; a real system allows 36 in a session.
+class SubroutinePools {
+ public:
+  static constexpr int kMost = 36;
+  bool Full() const { return generated_ >= kMost; }
+  void Generated() { ++generated_; }
+
+ private:
+  int generated_ = 0;
+};
+
+// Every program that compiles is one more pool of the link's session; with
+// 36 generated, the next call ends in the runtime error
+// GENERATE_SUBPOOL_DIR_FULL without running its program.
+//
 // How the outcome of a run reaches the caller:
 // - success: return code 0, KVR_DATA holds datatab's lines;
 // - a program that does not compile: exception SYNTAX_ERROR (return code 2)
@@ -23,6 +39,7 @@ inline constexpr std::size_t kDataLineLength = 1024;
 //   and the system ends the session, so the link is dead afterwards;
 // - RAISE in the program: that exception's name (return code 2).
 ModuleReply FetchData(const ModuleRequest& request, const abap::Session& session,
-                      abap::SystemServices* services, const testing::GetdataRunner& runner);
+                      abap::SystemServices* services, const testing::GetdataRunner& runner,
+                      SubroutinePools& pools);
 
 }  // namespace rfcsim

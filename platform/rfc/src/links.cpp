@@ -108,16 +108,18 @@ bool CollectTables(const RFC_TABLE* tables, ModuleRequest& request) {
 }
 
 // Replaces the lines of each listed table the reply carries, each line cut
-// or blank-padded to the table's own line length.
-void DeliverTables(const RFC_TABLE* tables, const ModuleReply& reply) {
+// or blank-padded to the table's own line length. Each reply line is given
+// back once copied, so that a large reply is not held twice.
+void DeliverTables(const RFC_TABLE* tables, ModuleReply& reply) {
   for (const RFC_TABLE* entry = tables; entry != nullptr && entry->name != nullptr; ++entry) {
     auto found = reply.tables.find(EntryName(*entry));
     if (found == reply.tables.end()) continue;
     WithTable(entry->ithandle, false, [&](InternalTable& table) {
       table.Clear();
-      for (const std::string& text : found->second) {
+      for (std::string& text : found->second) {
         char* line = table.AppendLine();
         std::memcpy(line, text.data(), std::min(text.size(), table.LineLength()));
+        std::string().swap(text);
       }
       return true;
     });

@@ -48,7 +48,7 @@ class SimulatedSystem : public RemoteSystem {
   ModuleReply Call(const ModuleRequest& request) override {
     if (request.function == "RFCPING") return {};
     if (request.function == kFetchModule)
-      return FetchData(request, session_, system_.get(), CurrentRunner());
+      return FetchData(request, session_, system_.get(), CurrentRunner(), pools_);
     ModuleReply reply;
     reply.rc = RFC_SYS_EXCEPTION;
     reply.exception = "SYSTEM_FAILURE";
@@ -60,6 +60,7 @@ class SimulatedSystem : public RemoteSystem {
  private:
   std::unique_ptr<r3sim::SapSystem> system_;
   abap::Session session_;
+  SubroutinePools pools_;  // a link is one internal session
 };
 
 }  // namespace

@@ -11,15 +11,18 @@
 // logon reply must begin within that time and a request be taken within
 // it. The wait for a call's reply to begin has no limit: the server may run
 // a long program first, and a server that ends closes the connection,
-// which ends the wait.
+// which ends the wait; the parts of a reply after its first follow at once.
+// When the server ends a link on its own (a limit the client hit), it says
+// why first, and that reason is the caller's text.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <new>
+#include <string>
 
 #include "last_error.h"
 #include "system_link.h"
@@ -113,9 +116,9 @@ bool ReadExact(SOCKET socket, char* buffer, std::size_t length, bool& begun,
 }
 
 // boundStart: the wait for the first byte is bounded too (a logon reply,
-// which runs no program).
-bool Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Message& message,
-             bool& timedOut) {
+// which runs no program, and the parts of a reply after its first).
+wire::FrameReceipt Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Message& message,
+                           bool& timedOut) {
   bool begun = boundStart;
   timedOut = false;
   return wire::ReceiveFrame(
@@ -123,6 +126,25 @@ bool Receive(SOCKET socket, unsigned long timeoutMs, bool boundStart, wire::Mess
         return ReadExact(socket, buffer, length, begun, timeoutMs, timedOut);
       },
       message);
+}
+
+// Why a frame from the server did not come, in the words of the caller's
+// error text.
+std::string MissingFrame(const wire::FrameReceipt& receipt, bool timedOut, unsigned long timeoutMs) {
+  using Status = wire::FrameReceipt::Status;
+  if (timedOut) return "the server's reply stopped for more than " + std::to_string(timeoutMs) + " ms";
+  if (receipt.status == Status::TooLarge)
+    return "the server sent a frame of " + std::to_string(receipt.announced) + " bytes, more than the " +
+           std::to_string(wire::kMaxPayload) + " a frame may hold";
+  if (receipt.status == Status::Malformed) return "the server sent a malformed reply";
+  return "the server did not answer";
+}
+
+// The reason of an Ended message, as the server gave it.
+std::string EndedReason(const wire::Message& message) {
+  std::string reason;
+  if (!wire::DecodeEnded(message.body, reason)) return "it gave no reason that could be read";
+  return reason;
 }
 
 ModuleReply LostLink(const std::string& why) {
@@ -147,22 +169,56 @@ class ServedSystem : public RemoteSystem {
 
   ModuleReply Call(const ModuleRequest& request) override {
     if (socket_ == INVALID_SOCKET) return LostLink("the connection was closed before");
-    if (!SendAll(socket_, wire::Frame(wire::MessageType::Call, wire::EncodeCall(request))))
-      return Drop("the server did not take the request");
-    wire::Message message;
-    bool timedOut = false;
-    if (!Receive(socket_, timeoutMs_, false, message, timedOut))
-      return Drop(timedOut ? "the server's reply stopped for more than " +
-                                 std::to_string(timeoutMs_) + " ms"
-                           : std::string("the server did not answer"));
-    ModuleReply reply;
-    if (message.type != wire::MessageType::CallReply || !wire::DecodeCallReply(message.body, reply))
-      return Drop("the server sent a malformed reply");
-    if (reply.linkClosed) Drop("");
-    return reply;
+    std::string body = wire::EncodeCall(request);
+    if (body.size() >= wire::kMaxPayload)
+      return Drop("the request of " + std::to_string(body.size()) + " bytes is more than the " +
+                  std::to_string(wire::kMaxPayload) + " a frame may hold");
+    if (!SendAll(socket_, wire::Frame(wire::MessageType::Call, body)))
+      return Drop(PendingEnd("the server did not take the request"));
+    body.clear();
+    try {
+      return ReceiveReply();
+    } catch (const std::bad_alloc&) {
+      return Drop("the server's reply does not fit in this program's memory");
+    }
   }
 
  private:
+  // The reply's parts, then its last frame. The wait for the first has no
+  // limit (the program runs meanwhile); the later ones follow at once.
+  ModuleReply ReceiveReply() {
+    ModuleReply reply;
+    for (bool first = true;; first = false) {
+      wire::Message message;
+      bool timedOut = false;
+      wire::FrameReceipt receipt = Receive(socket_, timeoutMs_, !first, message, timedOut);
+      if (!receipt) return Drop(MissingFrame(receipt, timedOut, timeoutMs_));
+      switch (message.type) {
+        case wire::MessageType::ReplyPart:
+          if (!wire::DecodeReplyPart(message.body, reply)) return Drop("the server sent a malformed reply");
+          break;
+        case wire::MessageType::CallReply:
+          if (!wire::DecodeCallReply(message.body, reply)) return Drop("the server sent a malformed reply");
+          if (reply.linkClosed) Drop("");
+          return reply;
+        case wire::MessageType::Ended:
+          return Drop("the server ended the link: " + EndedReason(message));
+        default:
+          return Drop("the server sent a malformed reply");
+      }
+    }
+  }
+
+  // A send failed: the server may have ended the link and said why before.
+  std::string PendingEnd(const std::string& otherwise) {
+    wire::Message message;
+    bool timedOut = false;
+    if (Receive(socket_, std::min<unsigned long>(timeoutMs_, 1000), true, message, timedOut) &&
+        message.type == wire::MessageType::Ended)
+      return "the server ended the link: " + EndedReason(message);
+    return otherwise;
+  }
+
   ModuleReply Drop(const std::string& why) {
     closesocket(socket_);
     socket_ = INVALID_SOCKET;
@@ -220,8 +276,13 @@ std::unique_ptr<RemoteSystem> ConnectSystem(const LogonRequest& logon, OpenError
   bool accepted = false;
   OpenError refusal;
   bool timedOut = false;
-  if (!sent || !Receive(socket, timeoutMs, true, message, timedOut) ||
-      message.type != wire::MessageType::OpenReply ||
+  wire::FrameReceipt receipt;
+  if (sent) receipt = Receive(socket, timeoutMs, true, message, timedOut);
+  if (receipt && message.type == wire::MessageType::Ended) {
+    error.message = prefix + "the server at " + server + " refused the link: " + EndedReason(message);
+    return nullptr;
+  }
+  if (!receipt || message.type != wire::MessageType::OpenReply ||
       !wire::DecodeOpenReply(message.body, accepted, refusal)) {
     error.message = prefix + "the server at " + server + " broke off the logon" +
                     (timedOut ? " (no reply for " + std::to_string(timeoutMs) + " ms)" : "");

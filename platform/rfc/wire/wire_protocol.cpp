@@ -1,6 +1,8 @@
 // Encoding and checked decoding of the link protocol's messages.
 #include "wire_protocol.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -68,7 +70,41 @@ class Reader {
 
 bool KnownType(std::uint8_t type) {
   return type >= static_cast<std::uint8_t>(MessageType::Open) &&
-         type <= static_cast<std::uint8_t>(MessageType::Close);
+         type <= static_cast<std::uint8_t>(MessageType::Ended);
+}
+
+void PutLines(std::string& out, const std::string& name, const std::string* first, std::size_t count) {
+  PutText(out, name);
+  PutU32(out, static_cast<std::uint32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) PutText(out, first[i]);
+}
+
+// Reads a table's name and lines and adds the lines to tables; a name in
+// seen already (twice in one message) is refused.
+bool GetLines(Reader& in, std::map<std::string, std::vector<std::string>>& tables,
+              std::vector<std::string>& seen) {
+  std::string name;
+  std::uint32_t lineCount = 0;
+  if (!in.Text(name) || !in.Count(lineCount, 4)) return false;
+  if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
+  seen.push_back(name);
+  std::vector<std::string>& lines = tables[name];
+  std::size_t at = lines.size();
+  lines.resize(at + lineCount);
+  for (std::size_t i = at; i < lines.size(); ++i)
+    if (!in.Text(lines[i])) return false;
+  return true;
+}
+
+std::string CallReplyHead(const ModuleReply& reply) {
+  std::string body;
+  PutU32(body, static_cast<std::uint32_t>(reply.rc));
+  PutText(body, reply.exception);
+  PutText(body, reply.errorKey);
+  PutText(body, reply.errorMessage);
+  body.push_back(reply.linkClosed ? '\1' : '\0');
+  PutU32(body, static_cast<std::uint32_t>(reply.tables.size()));
+  return body;
 }
 
 }  // namespace
@@ -85,19 +121,30 @@ std::string Frame(MessageType type, const std::string& body) {
   return frame;
 }
 
-bool ReceiveFrame(const std::function<bool(char*, std::size_t)>& readExact, Message& message) {
+FrameReceipt ReceiveFrame(const std::function<bool(char*, std::size_t)>& readExact, Message& message,
+                          std::uint32_t maxPayload) {
+  using Status = FrameReceipt::Status;
+  FrameReceipt receipt;
   char header[5];
-  if (!readExact(header, 4)) return false;
-  std::uint32_t length = GetU32(header);
-  if (length == 0 || length > kMaxPayload) return false;
-  if (!readExact(header + 4, 1)) return false;
+  if (!readExact(header, 4)) return receipt;
+  receipt.announced = GetU32(header);
+  if (receipt.announced == 0) return {Status::Malformed, 0};
+  if (receipt.announced > maxPayload) return {Status::TooLarge, receipt.announced};
+  if (!readExact(header + 4, 1)) return receipt;
   auto type = static_cast<std::uint8_t>(header[4]);
-  if (!KnownType(type)) return false;
+  if (!KnownType(type)) return {Status::Malformed, receipt.announced};
   WipeSecret(message.body);
-  message.body.resize(length - 1);
-  if (length > 1 && !readExact(message.body.data(), length - 1)) return false;
+  message.body.clear();
+  const std::size_t size = receipt.announced - 1;
+  while (message.body.size() < size) {
+    std::size_t at = message.body.size();
+    std::size_t piece = std::min(size - at, kReceivePiece);
+    message.body.resize(at + piece);
+    if (!readExact(message.body.data() + at, piece)) return receipt;
+  }
   message.type = static_cast<MessageType>(type);
-  return true;
+  receipt.status = Status::Complete;
+  return receipt;
 }
 
 std::string EncodeOpen(const LogonRequest& logon) {
@@ -183,20 +230,39 @@ bool DecodeCall(const std::string& body, ModuleRequest& request) {
   return in.Done();
 }
 
-std::string EncodeCallReply(const ModuleReply& reply) {
-  std::string body;
-  PutU32(body, static_cast<std::uint32_t>(reply.rc));
-  PutText(body, reply.exception);
-  PutText(body, reply.errorKey);
-  PutText(body, reply.errorMessage);
-  body.push_back(reply.linkClosed ? '\1' : '\0');
-  PutU32(body, static_cast<std::uint32_t>(reply.tables.size()));
+bool SendCallReply(const ModuleReply& reply, const std::function<bool(const std::string&)>& send,
+                   std::size_t partBytes) {
+  std::string last = CallReplyHead(reply);
   for (const auto& [name, lines] : reply.tables) {
-    PutText(body, name);
-    PutU32(body, static_cast<std::uint32_t>(lines.size()));
-    for (const std::string& line : lines) PutText(body, line);
+    // Lines from first on go into the next part, until it is full.
+    std::size_t first = 0, bytes = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::size_t size = 4 + lines[i].size();
+      if (i > first && bytes + size > partBytes) {
+        std::string part;
+        part.reserve(8 + name.size() + bytes);
+        PutLines(part, name, lines.data() + first, i - first);
+        if (!send(Frame(MessageType::ReplyPart, part))) return false;
+        first = i;
+        bytes = 0;
+      }
+      bytes += size;
+    }
+    PutLines(last, name, lines.data() + first, lines.size() - first);
   }
+  return send(Frame(MessageType::CallReply, last));
+}
+
+std::string EncodeCallReply(const ModuleReply& reply) {
+  std::string body = CallReplyHead(reply);
+  for (const auto& [name, lines] : reply.tables) PutLines(body, name, lines.data(), lines.size());
   return body;
+}
+
+bool DecodeReplyPart(const std::string& body, ModuleReply& reply) {
+  Reader in(body);
+  std::vector<std::string> seen;
+  return GetLines(in, reply.tables, seen) && in.Done();
 }
 
 bool DecodeCallReply(const std::string& body, ModuleReply& reply) {
@@ -211,16 +277,21 @@ bool DecodeCallReply(const std::string& body, ModuleReply& reply) {
   reply.rc = static_cast<RFC_RC>(rc);
   reply.linkClosed = closed == 1;
   if (!in.Count(tableCount, 8)) return false;
-  for (std::uint32_t t = 0; t < tableCount; ++t) {
-    std::string name;
-    std::uint32_t lineCount = 0;
-    if (!in.Text(name) || !in.Count(lineCount, 4) || reply.tables.count(name) != 0) return false;
-    std::vector<std::string>& lines = reply.tables[name];
-    lines.resize(lineCount);
-    for (std::string& line : lines)
-      if (!in.Text(line)) return false;
-  }
+  std::vector<std::string> seen;
+  for (std::uint32_t t = 0; t < tableCount; ++t)
+    if (!GetLines(in, reply.tables, seen)) return false;
   return in.Done();
+}
+
+std::string EncodeEnded(const std::string& reason) {
+  std::string body;
+  PutText(body, reason);
+  return body;
+}
+
+bool DecodeEnded(const std::string& body, std::string& reason) {
+  Reader in(body);
+  return in.Text(reason) && in.Done();
 }
 
 }  // namespace rfcsim::wire

@@ -9,6 +9,7 @@
 
 #include "abap/compare.h"
 #include "abap/errors.h"
+#include "abap/stack_room.h"
 
 namespace abap {
 namespace {
@@ -21,7 +22,7 @@ bool IsFixedText(Kind k) { return k == Kind::C || k == Kind::N || k == Kind::D |
 
 Interpreter::Interpreter(const Program& program, const Session& session, SystemServices* services,
                          const RunLimits& limits)
-    : program_(program), session_(session), services_(services), limits_(limits) {
+    : program_(program), session_(session), services_(services), limits_(limits), stackFloor_(StackFloor()) {
   // The program's global and static data is counted before it is made: a
   // program declaring more than the budget ends at its first line.
   try {
@@ -166,6 +167,11 @@ void Interpreter::RunForm(const std::string& name, const Ref& table, const Ref& 
 void Interpreter::Call(const Form& form, std::vector<Slot> params) {
   if (depth_ >= limits_.maxCallDepth) {
     ThrowRuntime("STACK_OVERFLOW", "PERFORM nested deeper than " + std::to_string(limits_.maxCallDepth) + " calls");
+  }
+  // Within one form, blocks nest only as deep as the compiler allows; what
+  // the calls nest must leave the stack room for that.
+  if (!StackRoomLeft(stackFloor_)) {
+    ThrowRuntime("STACK_OVERFLOW", "PERFORM nested too deeply for the stack");
   }
   ReserveData(form.frameVars);
   size_t np = params.size();
@@ -423,15 +429,6 @@ void Interpreter::WriteInteger(const DataRef& r, long long v) {
 // ---- statements
 
 Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
-  constexpr int kMaxExecDepth = 256;
-  if (execDepth_ >= kMaxExecDepth) {
-    ThrowRuntime("STACK_OVERFLOW", "statements and PERFORMs nested deeper than " + std::to_string(kMaxExecDepth));
-  }
-  struct Depth {
-    int& d;
-    explicit Depth(int& x) : d(x) { ++d; }
-    ~Depth() { --d; }
-  } depth(execDepth_);
   for (const auto& s : block) {
     Flow f = Exec(*s);
     if (f != Flow::Normal) return f;

@@ -3,6 +3,7 @@
 // parameter, local and field symbol of a running form.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -194,8 +195,10 @@ class Interpreter {
   size_t subrc_ = static_cast<size_t>(-1);
   std::vector<std::pair<const char*, int>> syFields_;
   long long steps_ = 0;
-  int depth_ = 0;      // PERFORM nesting
-  int execDepth_ = 0;  // nested blocks, across calls: bounds the C++ stack
+  int depth_ = 0;  // PERFORM nesting
+  // Calls recurse on the C++ stack: a run ends before a call's frames
+  // reach this address.
+  std::uintptr_t stackFloor_;
 };
 
 // The value of a numeric text of blanks and at most 18 digits.

@@ -53,6 +53,10 @@ std::vector<Token> Lex(const std::vector<std::string>& source) {
             ++j;
             break;
           }
+          // A literal ends on its line: a line break inside one is refused.
+          if (s[j] == '\r' || s[j] == '\n') {
+            throw CompileError{line, "literals that take up more than one line are not permitted"};
+          }
           content.push_back(s[j++]);
         }
         if (!closed) {

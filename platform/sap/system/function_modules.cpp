@@ -53,7 +53,9 @@ FunctionResult GetStructureDefinition(const FunctionCall& call, const StructureL
 
 FunctionResult CheckTableSecurity(Database& db, const abap::Session& session, const FunctionCall& call) {
   FunctionResult result;
-  std::string table = TrimRight(Parameter(call, "QDTABNAME"));
+  // The deny list holds dictionary names as they are stored, in upper case;
+  // a program may pass the name in any case.
+  std::string table = UpperCase(TrimRight(Parameter(call, "QDTABNAME")));
   std::string user = UpperCase(session.user);
   Statement rules = db.Prepare("SELECT TABNAME FROM SIM_TABSEC_DENY WHERE MANDT = ? AND BNAME = ?");
   rules.BindText(1, session.client);

@@ -12,6 +12,7 @@
 #include "dictionary.h"
 #include "field_types.h"
 #include "function_modules.h"
+#include "logon_lockout.h"
 #include "open_sql.h"
 #include "password_hash.h"
 #include "sap_system.h"
@@ -64,7 +65,7 @@ class LogonCodePageCursor : public abap::SqlCursor {
 
 class SqliteSapSystem : public SapSystem {
  public:
-  explicit SqliteSapSystem(const std::string& path) : db_(path, Database::Mode::ReadOnly) {
+  explicit SqliteSapSystem(const std::string& path) : path_(path), db_(path, Database::Mode::ReadOnly) {
     RegisterSapCollations(db_.Handle());
   }
 
@@ -72,33 +73,34 @@ class SqliteSapSystem : public SapSystem {
 
   bool CheckLogon(const std::string& client, const std::string& user, const std::string& password,
                   const std::string& language, LogonRefusal& refusal) override {
+    // A wrong client, an unknown user, a wrong password and a locked user
+    // get the same answer, so that a caller cannot tell which it was.
+    const LogonRefusal refused{"RFC_ERROR_LOGON_FAILURE",
+                               "Name or password is incorrect; please repeat the logon"};
     try {
-      Statement clients = db_.Prepare("SELECT 1 FROM SIM_CLIENTS WHERE MANDT = ?");
-      clients.BindText(1, client);
-      if (!clients.Step()) {
-        refusal = {"RFC_ERROR_LOGON_FAILURE", "Client " + client + " is not available in this system"};
-        return false;
-      }
-      Statement users =
-          db_.Prepare("SELECT PWD_SALT, PWD_ITER, PWD_HASH FROM SIM_USERS WHERE MANDT = ? AND BNAME = ?");
-      users.BindText(1, client);
       // The partner logs on in the logon code page; names and passwords were
       // set in UTF-8.
-      users.BindText(2, UpperCase(TrimRight(Latin1ToUtf8(user))));
-      PasswordHash stored;
-      if (users.Step()) stored = {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
-      // An unknown user and a wrong password look the same from outside.
-      if (stored.iterations == 0) {
+      std::string name = UpperCase(TrimRight(Latin1ToUtf8(user)));
+      PasswordHash stored = StoredPassword(client, name);
+      bool userExists = stored.iterations != 0;
+      if (!userExists) {
         // Hash anyway, so that an unknown user takes as long as a wrong password.
         stored = {std::string(16, '\0'), kPasswordIterations, std::string(32, '\0')};
       }
       std::string utf8Password = Latin1ToUtf8(password);
-      bool matches = VerifyPassword(utf8Password, stored);
+      bool matches = VerifyPassword(utf8Password, stored) && userExists;
       OPENSSL_cleanse(utf8Password.data(), utf8Password.size());
-      if (!matches) {
-        refusal = {"RFC_ERROR_LOGON_FAILURE", "Name or password is incorrect; please repeat the logon"};
+      int failures = userExists ? FailedLogons(db_, client, name) : 0;
+      if (failures >= FailsToLock(db_)) {
+        refusal = refused;
         return false;
       }
+      if (!matches) {
+        if (userExists) NoteFailedLogon(path_, client, name);
+        refusal = refused;
+        return false;
+      }
+      if (failures > 0) ClearFailedLogons(path_, client, name);
       if (!language.empty() && ResolveLanguage(language).empty()) {
         refusal = {"RFC_ERROR_LOGON_FAILURE", "Language " + language + " is not installed in this system"};
         return false;
@@ -251,6 +253,20 @@ class SqliteSapSystem : public SapSystem {
     }
   }
 
+  // The user's password hash; none (no iterations) for an unknown client or
+  // user. Its statements end here: a write of the failed-logon count must
+  // not find this connection still reading.
+  PasswordHash StoredPassword(const std::string& client, const std::string& name) {
+    Statement clients = db_.Prepare("SELECT 1 FROM SIM_CLIENTS WHERE MANDT = ?");
+    clients.BindText(1, client);
+    if (!clients.Step()) return {};
+    Statement users = db_.Prepare("SELECT PWD_SALT, PWD_ITER, PWD_HASH FROM SIM_USERS WHERE MANDT = ? AND BNAME = ?");
+    users.BindText(1, client);
+    users.BindText(2, name);
+    if (!users.Step()) return {};
+    return {users.Blob(0), static_cast<int>(users.Int(1)), users.Blob(2)};
+  }
+
   std::string ResolveLanguage(const std::string& language) {
     Statement s = db_.Prepare("SELECT SPRAS FROM SIM_LANGUAGES WHERE SPRAS = ? OR LAISO = ?");
     s.BindText(1, language.size() == 1 ? UpperCase(language) : std::string());
@@ -258,6 +274,7 @@ class SqliteSapSystem : public SapSystem {
     return s.Step() ? s.Text(0) : std::string();
   }
 
+  std::string path_;  // the failed-logon count is written through a connection of its own
   Database db_;
   std::map<std::string, std::optional<DictStructure>> structures_;
 };

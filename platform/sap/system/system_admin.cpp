@@ -8,6 +8,7 @@
 #include <map>
 
 #include "field_types.h"
+#include "logon_lockout.h"
 #include "password_hash.h"
 #include "sqlite_db.h"
 #include "system_schema.h"
@@ -70,7 +71,9 @@ bool ListUsers(const std::string& path, std::vector<UserInfo>& users, std::strin
         "SELECT DICBERCLS FROM SIM_TABU_DIS WHERE MANDT = ? AND BNAME = ? ORDER BY DICBERCLS");
     Statement denied = db.Prepare(
         "SELECT TABNAME FROM SIM_TABSEC_DENY WHERE MANDT = ? AND BNAME = ? ORDER BY TABNAME");
+    int failsToLock = FailsToLock(db);
     for (UserInfo& u : users) {
+      u.locked = FailedLogons(db, u.client, u.user) >= failsToLock;
       groups.Reset();
       groups.BindText(1, u.client);
       groups.BindText(2, u.user);
@@ -111,6 +114,30 @@ bool SetUser(const std::string& path, const std::string& client, const std::stri
       return false;
     }
     StoreUser(db, client, name, HashPassword(password, RandomSalt()));
+    return true;
+  });
+}
+
+bool SetFailsToLock(const std::string& path, int fails, std::string& error) {
+  if (fails < 1 || fails > kMostFailsToLock) {
+    error = "the failed passwords that lock a user are 1 to " + std::to_string(kMostFailsToLock) + ", not " +
+            std::to_string(fails);
+    return false;
+  }
+  return Change(path, error, [&](Database& db) {
+    Statement s = db.Prepare("INSERT OR REPLACE INTO SIM_INFO (NAME, VALUE) VALUES ('FAILS_TO_USER_LOCK', ?)");
+    s.BindText(1, std::to_string(fails));
+    s.Step();
+    return true;
+  });
+}
+
+bool UnlockUser(const std::string& path, const std::string& client, const std::string& user,
+                std::string& error) {
+  std::string name = Upper(user);
+  return Change(path, error, [&](Database& db) {
+    if (!RequireUser(db, client, name, error)) return false;
+    ClearFailedLogons(db, client, name);
     return true;
   });
 }

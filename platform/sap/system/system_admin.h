@@ -24,6 +24,7 @@ struct UserInfo {
   std::string user;
   std::vector<std::string> groups;  // S_TABU_DIS authorization groups; "*" for all
   std::vector<std::string> deniedTables;  // what Z_QDL_CHECK_TABSEC refuses
+  bool locked = false;                    // by failed passwords in a row
 };
 
 bool ListUsers(const std::string& path, std::vector<UserInfo>& users, std::string& error);
@@ -32,6 +33,11 @@ bool AddClient(const std::string& path, const std::string& client, const std::st
 // hash only.
 bool SetUser(const std::string& path, const std::string& client, const std::string& user,
              const std::string& password, std::string& error);
+// How many failed passwords in a row lock a user (1 to 99; the default is 5).
+bool SetFailsToLock(const std::string& path, int fails, std::string& error);
+// Unlocks a user locked by failed passwords and forgets its count.
+bool UnlockUser(const std::string& path, const std::string& client, const std::string& user,
+                std::string& error);
 // Display authorization (activity 03) for a group of S_TABU_DIS; "*" grants
 // every group, a trailing "*" a prefix.
 bool GrantGroup(const std::string& path, const std::string& client, const std::string& user,

@@ -1,4 +1,4 @@
-// r3sim create, users, grant and revoke, over the administration
+// r3sim create, users, unlock, grant and revoke, over the administration
 // functions of the system library.
 #include "admin_commands.h"
 
@@ -42,11 +42,18 @@ int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err) 
     out << info.client << "    " << user << " " << Joined(info.groups);
     if (!info.deniedTables.empty()) out << " / denied " << Joined(info.deniedTables);
     denied = denied || !info.deniedTables.empty();
+    if (info.locked) out << " (locked by failed passwords)";
     out << "\n";
   }
   // The deny list is the customer module's; without the module nothing reads it.
   if (denied) out << "Denied tables are refused by Z_QDL_CHECK_TABSEC, and only while it is listed in TFDIR.\n";
   return 0;
+}
+
+int UnlockCommand(const std::string& path, const std::string& client, const std::string& user,
+                  std::ostream& err) {
+  std::string error;
+  return UnlockUser(path, client, user, error) ? 0 : Failed(err, error);
 }
 
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,

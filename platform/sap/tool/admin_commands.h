@@ -10,6 +10,10 @@ namespace r3sim {
 int CreateCommand(const std::string& path, int scale, std::ostream& err);
 int UsersCommand(const std::string& path, std::ostream& out, std::ostream& err);
 
+// Unlocks a user that failed passwords locked.
+int UnlockCommand(const std::string& path, const std::string& client, const std::string& user,
+                  std::ostream& err);
+
 // Grants or revokes an authorization group of S_TABU_DIS. With an empty
 // client, for the user in every client where it exists.
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,

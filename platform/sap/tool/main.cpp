@@ -5,7 +5,8 @@
 //   r3sim grant|revoke FILE USER GROUP [--client C]
 //   r3sim import FILE PATH... [--group G]
 //   r3sim load FILE TABLE ROWS.csv [--client C] [--replace]
-//   r3sim serve [--port P]
+//   r3sim unlock FILE USER --client C
+//   r3sim serve [--port P] [--max-connections N] [--idle-timeout S] [--frame-timeout S]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -73,11 +74,28 @@ int main(int argc, char** argv) {
                           "client of the rows when the file has no client column (default: the first)");
   loadCommand->add_flag("--replace", loadOptions.replace, "empty the table first");
 
-  int port = 0;
+  CLI::App* unlockCommand = app.add_subcommand("unlock", "unlock a user that failed passwords locked");
+  unlockCommand->add_option("file", path, "system file")->required();
+  unlockCommand->add_option("user", user, "user ID")->required();
+  unlockCommand->add_option("--client", client, "the user's client")->required();
+
+  r3sim::ServeOptions serve;
+  int idleSeconds = static_cast<int>(serve.idleTimeout.count() / 1000);
+  int frameSeconds = static_cast<int>(serve.frameTimeout.count() / 1000);
   CLI::App* serveCommand = app.add_subcommand(
       "serve", "serve RFC links to system files for the Windows RFC library (127.0.0.1 only)");
-  serveCommand->add_option("--port", port, "TCP port; 0 picks a free one (printed first)")
+  serveCommand->add_option("--port", serve.port, "TCP port; 0 picks a free one (printed first)")
       ->check(CLI::Range(0, 65535));
+  serveCommand->add_option("--max-connections", serve.maxConnections, "links served at a time")
+      ->check(CLI::Range(1, 4096))
+      ->capture_default_str();
+  serveCommand->add_option("--idle-timeout", idleSeconds, "seconds a logged-on link may send nothing")
+      ->check(CLI::Range(1, 86400))
+      ->capture_default_str();
+  serveCommand->add_option("--frame-timeout", frameSeconds,
+                           "seconds a logon may take, and the longest pause inside a message")
+      ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
 
   CLI11_PARSE(app, argc, argv);
 
@@ -87,10 +105,15 @@ int main(int argc, char** argv) {
     if (usersCommand->parsed()) return r3sim::UsersCommand(path, std::cout, std::cerr);
     if (grantCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, true, std::cerr);
-    if (serveCommand->parsed()) return r3sim::ServeCommand(port, std::cout, std::cerr);
+    if (serveCommand->parsed()) {
+      serve.idleTimeout = std::chrono::seconds(idleSeconds);
+      serve.frameTimeout = std::chrono::seconds(frameSeconds);
+      return r3sim::ServeCommand(serve, std::cout, std::cerr);
+    }
     if (importCommand->parsed())
       return r3sim::ImportCommand(path, sources, importOptions, std::cout, std::cerr);
     if (loadCommand->parsed()) return r3sim::LoadCommand(path, table, csv, loadOptions, std::cout, std::cerr);
+    if (unlockCommand->parsed()) return r3sim::UnlockCommand(path, client, user, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {

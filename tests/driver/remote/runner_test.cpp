@@ -87,6 +87,16 @@ TEST_F(RunnerTest, TheThirtySixthRunOpensANewLink) {
   EXPECT_EQ(RegisteredHandle(), connection_->rfcHandle) << "the registry follows the new link";
 }
 
+// The server's session of a link generates at most 36 programs and dumps
+// on the next: with the reopen, no run of many on one connection dumps and
+// is repeated.
+TEST_F(RunnerTest, ManyRunsStayWithinTheProgramsALinkMayGenerate) {
+  const unsigned runs = 3 * 35 + 1;
+  for (unsigned run = 1; run <= runs; ++run) ASSERT_EQ(RunProgram("1:A:"), 0) << run << ": " << errorText_;
+  EXPECT_EQ(RfcTestLinksOpened(), 3u);
+  EXPECT_EQ(RfcTestCallsMade(), runs + 3) << "the runs and each new link's check call, no repeated run";
+}
+
 struct LostLinkCase {
   const char* name;
   std::vector<unsigned> lostCalls;  // calls counted from the run's start; a reopen's RFCPING counts

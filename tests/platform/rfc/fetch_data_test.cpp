@@ -163,6 +163,23 @@ TEST_F(FetchData, FailuresReachTheCallerAsARealSystemReportsThem) {
   }
 }
 
+// A real system generates at most 36 temporary subroutine pools in one
+// session; a program that does not compile generates none.
+TEST_F(FetchData, TheThirtySeventhProgramOfALinkDumps) {
+  const std::vector<std::string> good = {"REPORT zq.", "FORM getdata TABLES datatab STRUCTURE zqdtab1024.",
+                                         "ENDFORM."};
+  ASSERT_EQ(Run({"REPORT zq.", "nosuchstatement."}), RFC_EXCEPTION);
+  for (int run = 1; run <= 36; ++run) ASSERT_EQ(Run(good), RFC_OK) << run << ": " << LastError().message;
+  EXPECT_EQ(Run(good), RFC_SYS_EXCEPTION);
+  EXPECT_EQ(exception_, "SYSTEM_FAILURE");
+  EXPECT_EQ(std::string(LastError().message).rfind("GENERATE_SUBPOOL_DIR_FULL: ", 0), 0u)
+      << LastError().message;
+  EXPECT_NE(PingLink(handle_), RFC_OK) << "the dump ended the session";
+  RfcClose(handle_);
+  handle_ = OpenGood();
+  EXPECT_EQ(Run(good), RFC_OK) << "a new link is a new session";
+}
+
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

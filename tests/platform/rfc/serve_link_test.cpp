@@ -41,22 +41,35 @@ struct Served {
   std::size_t read = 0;
 };
 
+// The input as a stream that ends where the input does.
+class InputStream : public r3sim::LinkStream {
+ public:
+  explicit InputStream(const std::string& input) : input_(input) {}
+  bool Read(char* buffer, std::size_t length, Wait) override {
+    if (input_.size() - at_ < length) return false;
+    std::memcpy(buffer, input_.data() + at_, length);
+    at_ += length;
+    return true;
+  }
+  bool Write(const char* bytes, std::size_t length) override {
+    output_.append(bytes, length);
+    return true;
+  }
+  const std::string& Output() const { return output_; }
+  std::size_t Read() const { return at_; }
+
+ private:
+  const std::string& input_;
+  std::size_t at_ = 0;
+  std::string output_;
+};
+
 Served Serve(const std::string& input) {
-  std::string output;
-  std::size_t at = 0;
-  r3sim::ServeLink(
-      [&](char* buffer, std::size_t length) {
-        if (input.size() - at < length) return false;
-        std::memcpy(buffer, input.data() + at, length);
-        at += length;
-        return true;
-      },
-      [&](const char* bytes, std::size_t length) {
-        output.append(bytes, length);
-        return true;
-      });
+  InputStream stream(input);
+  r3sim::ServeLink(stream);
+  const std::string& output = stream.Output();
   Served served;
-  served.read = at;
+  served.read = stream.Read();
   std::size_t out = 0;
   auto readOutput = [&](char* buffer, std::size_t length) {
     if (output.size() - out < length) return false;
@@ -126,26 +139,42 @@ TEST_F(ServeLinkTest, ShortDumpEndsTheSession) {
   EXPECT_TRUE(dump.linkClosed);
 }
 
-TEST_F(ServeLinkTest, MalformedOrOutOfTurnInputEndsTheLinkUnanswered) {
+// Malformed or out-of-turn input ends the link unanswered; a frame above
+// the limit of its turn is answered with the limit that was hit.
+TEST_F(ServeLinkTest, BadInputEndsTheLink) {
   const std::string open = OpenFrame(kPassword);
   const std::string badOpen = Frame(MessageType::Open, "\x05\x00\x00\x00ab");
   const std::string badCall = Frame(MessageType::Call, std::string("\x01\x00\x00\x00", 4));
   std::string huge("\xFF\xFF\xFF\x7F\x03", 5);
+  std::string bigLogon = Frame(MessageType::Open, std::string(rfcsim::wire::kMaxLogonPayload, 'x'));
   struct Case {
     const char* what;
     std::string input;
     std::size_t replies;
+    const char* ended;  // the reason of the last reply, an Ended; null for none
   };
   const Case cases[] = {
-      {"a call before the logon", CallFrame("RFCPING") + open, 0},
-      {"a logon body that lies about its texts", badOpen + open, 0},
-      {"a second logon", open + open + CallFrame("RFCPING"), 1},
-      {"a malformed call", open + badCall + CallFrame("RFCPING"), 1},
-      {"a frame above the size limit", open + huge + CallFrame("RFCPING"), 1},
-      {"a stream that ends inside a frame", open + CallFrame("RFCPING").substr(0, 9), 1},
+      {"a call before the logon", CallFrame("RFCPING") + open, 0, nullptr},
+      {"a logon body that lies about its texts", badOpen + open, 0, nullptr},
+      {"a second logon", open + open + CallFrame("RFCPING"), 1, nullptr},
+      {"a malformed call", open + badCall + CallFrame("RFCPING"), 1, nullptr},
+      {"a stream that ends inside a frame", open + CallFrame("RFCPING").substr(0, 9), 1, nullptr},
+      {"a frame above the size limit", open + huge + CallFrame("RFCPING"), 2,
+       "a request may hold at most 67108864 bytes, not 2147483647"},
+      {"a logon above the logon's limit", bigLogon + open, 1, "a logon may hold at most 16384 bytes, not 16385"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Serve(c.input).replies.size(), c.replies) << c.what;
+    SCOPED_TRACE(c.what);
+    Served served = Serve(c.input);
+    ASSERT_EQ(served.replies.size(), c.replies);
+    if (c.ended != nullptr) {
+      ASSERT_EQ(served.replies.back().type, MessageType::Ended);
+      std::string reason;
+      ASSERT_TRUE(rfcsim::wire::DecodeEnded(served.replies.back().body, reason));
+      EXPECT_EQ(reason, c.ended);
+    } else if (!served.replies.empty()) {
+      EXPECT_NE(served.replies.back().type, MessageType::Ended);
+    }
   }
 }
 

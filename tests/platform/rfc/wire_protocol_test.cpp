@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "wire_protocol.h"
 
@@ -23,8 +24,8 @@ struct Stream {
     at += length;
     return true;
   }
-  bool Receive(Message& message) {
-    return ReceiveFrame([this](char* b, std::size_t n) { return Read(b, n); }, message);
+  bool Receive(Message& message, std::uint32_t maxPayload = kMaxPayload) {
+    return static_cast<bool>(ReceiveFrame([this](char* b, std::size_t n) { return Read(b, n); }, message, maxPayload));
   }
 };
 
@@ -51,6 +52,13 @@ ModuleReply SampleReply() {
   reply.linkClosed = true;
   reply.tables["KVR_DATA"] = {"3:abc:", "", std::string("a\0b", 3)};
   return reply;
+}
+
+// The body of a ReplyPart with lines of table name.
+std::string PartBody(const std::string& name, const std::vector<std::string>& lines) {
+  std::string body = U32(static_cast<std::uint32_t>(name.size())) + name + U32(static_cast<std::uint32_t>(lines.size()));
+  for (const std::string& line : lines) body += U32(static_cast<std::uint32_t>(line.size())) + line;
+  return body;
 }
 
 TEST(WireProtocol, MessagesRoundTrip) {
@@ -96,6 +104,48 @@ TEST(WireProtocol, MessagesRoundTrip) {
   EXPECT_EQ(replyBack.errorMessage, "Runtime error in line 3");
   EXPECT_TRUE(replyBack.linkClosed);
   EXPECT_EQ(replyBack.tables, SampleReply().tables);
+
+  std::string reason;
+  ASSERT_TRUE(DecodeEnded(EncodeEnded("the link was idle for more than 600 s"), reason));
+  EXPECT_EQ(reason, "the link was idle for more than 600 s");
+}
+
+// A reply goes as parts of about the part size and a last frame; read back
+// in order, the frames give the reply again.
+TEST(WireProtocol, LargeRepliesTravelInParts) {
+  ModuleReply reply = SampleReply();
+  std::vector<std::string>& data = reply.tables["KVR_DATA"];
+  data.clear();
+  for (int i = 0; i < 1000; ++i) data.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 50), 'x'));
+  reply.tables["EMPTY"] = {};
+  reply.tables["SHORT"] = {"one line"};
+  const std::size_t partBytes = 2000;
+  std::vector<std::string> frames;
+  ASSERT_TRUE(SendCallReply(reply, [&](const std::string& frame) {
+    frames.push_back(frame);
+    return true;
+  }, partBytes));
+  ASSERT_GT(frames.size(), 10u);
+
+  Stream stream;
+  for (const std::string& frame : frames) stream.bytes += frame;
+  ModuleReply back;
+  Message message;
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    ASSERT_TRUE(stream.Receive(message));
+    ASSERT_EQ(message.type, MessageType::ReplyPart);
+    EXPECT_LE(message.body.size(), partBytes + 64) << "part " << i;
+    ASSERT_TRUE(DecodeReplyPart(message.body, back));
+  }
+  ASSERT_TRUE(stream.Receive(message));
+  ASSERT_EQ(message.type, MessageType::CallReply);
+  ASSERT_TRUE(DecodeCallReply(message.body, back));
+  EXPECT_EQ(back.tables, reply.tables);
+  EXPECT_EQ(back.errorMessage, reply.errorMessage);
+
+  int sent = 0;
+  EXPECT_FALSE(SendCallReply(reply, [&](const std::string&) { return ++sent < 3; }, partBytes));
+  EXPECT_EQ(sent, 3) << "a failed send ends the reply";
 }
 
 TEST(WireProtocol, FramesCarryTypeAndBody) {
@@ -131,10 +181,25 @@ TEST(WireProtocol, BadFramesAreRefusedBeforeTheirBody) {
     EXPECT_FALSE(stream.Receive(message)) << c.what;
     EXPECT_LE(stream.asked, c.mostAsked) << c.what;
   }
-  Stream atLimit{U32(kMaxPayload) + "\x03"};
+  Stream logon{U32(kMaxLogonPayload + 1) + std::string(16, '\1')};
   Message message;
-  EXPECT_FALSE(atLimit.Receive(message)) << "a body at the limit is read (and here missing)";
-  EXPECT_EQ(atLimit.asked, 4u + kMaxPayload);
+  EXPECT_FALSE(logon.Receive(message, kMaxLogonPayload)) << "the caller's limit";
+  EXPECT_EQ(logon.asked, 4u);
+}
+
+// A header may announce up to the limit and then send little or nothing:
+// the body is asked for in pieces and grows only as they come.
+TEST(WireProtocol, BodiesGrowAsTheirBytesArrive) {
+  Stream stalled{U32(kMaxPayload) + "\x03" + std::string(100, 'x')};
+  Message message;
+  EXPECT_FALSE(stalled.Receive(message)) << "the body is missing";
+  EXPECT_EQ(stalled.asked, 5u + kReceivePiece);
+  EXPECT_LE(message.body.capacity(), 2 * kReceivePiece);
+
+  std::string big(3 * kReceivePiece + 7, 'b');
+  Stream whole{Frame(MessageType::Call, big)};
+  ASSERT_TRUE(whole.Receive(message));
+  EXPECT_EQ(message.body, big);
 }
 
 // Every proper prefix of a valid body, and the body with a byte more, is
@@ -155,6 +220,9 @@ TEST(WireProtocol, CutOrPaddedBodiesAreRefused) {
       {"call", EncodeCall(SampleCall()), [](const std::string& b) { ModuleRequest r; return DecodeCall(b, r); }},
       {"call reply", EncodeCallReply(SampleReply()),
        [](const std::string& b) { ModuleReply r; return DecodeCallReply(b, r); }},
+      {"reply part", PartBody("KVR_DATA", {"3:abc:", ""}),
+       [](const std::string& b) { ModuleReply r; return DecodeReplyPart(b, r); }},
+      {"ended", EncodeEnded("idle"), [](const std::string& b) { std::string r; return DecodeEnded(b, r); }},
   };
   for (const Decoder& d : decoders) {
     ASSERT_TRUE(d.decode(d.body)) << d.what;
@@ -196,6 +264,12 @@ TEST(WireProtocol, LyingFieldsAreRefused) {
       << "line count beyond the body";
   EXPECT_FALSE(reply(head + '\0' + U32(1) + U32(1) + "T" + U32(1) + U32(0x7FFFFFFFu) + "ab"))
       << "line longer than the body";
+  const std::string tableT = U32(1) + "T" + U32(1) + U32(1) + "a";
+  EXPECT_FALSE(reply(head + '\0' + U32(2) + tableT + tableT)) << "the same table twice";
+  ModuleReply parted;
+  ASSERT_TRUE(DecodeReplyPart(tableT, parted));
+  ASSERT_TRUE(DecodeCallReply(head + '\0' + U32(1) + tableT, parted)) << "a table the parts began";
+  EXPECT_EQ(parted.tables["T"], (std::vector<std::string>{"a", "a"}));
 }
 
 }  // namespace

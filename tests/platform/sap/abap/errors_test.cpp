@@ -3,6 +3,8 @@
 // the configured limit, and garbage never crashes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_system.h"
 #include "output_items.h"
 #include "program_fixtures.h"
@@ -20,6 +22,16 @@ struct ErrorCase {
   Status status;
   const char* message;  // expected start of the message
 };
+
+std::string RecursionInBlocks() {
+  std::string ifs, endifs;
+  for (int i = 0; i < 40; ++i) {
+    ifs += "if 1 = 1.\n";
+    endifs += "endif.\n";
+  }
+  return "perform f.\nendform.\nform f.\n" + ifs + "perform f.\n" + endifs + "endform.\n";
+}
+const std::string kRecursionInBlocks = RecursionInBlocks();
 
 TEST(Errors, NameTheLine) {
   const ErrorCase cases[] = {
@@ -49,6 +61,10 @@ TEST(Errors, NameTheLine) {
       {"raise", "if 1 = 1. raise kvr_object_not_found. endif.\nendform.\n", Status::Exception, "line 3: exception"},
       {"endless recursion", "perform f.\nendform.\nform f.\nperform f.\nendform.\n", Status::RuntimeError,
        "line 6: STACK_OVERFLOW"},
+      // Each call nests many blocks: the stack ends the run before the
+      // count of PERFORMs would.
+      {"endless recursion in nested blocks", kRecursionInBlocks.c_str(), Status::RuntimeError,
+       "line 46: STACK_OVERFLOW"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,20 +80,6 @@ TEST(Errors, RaiseGivesTheExceptionName) {
       abap::RunGetdata(ProgramLines(std::string(kHeader) + "raise Kvr_Security_Error.\nendform.\n"), TestSession(), nullptr);
   EXPECT_EQ(out.status, Status::Exception);
   EXPECT_EQ(out.exception, "KVR_SECURITY_ERROR");
-}
-
-// A 72-character line with a line break inside a literal: the break is a
-// character of that line, and the literal on it is not closed.
-TEST(Errors, LineBreakInsideALineIsACharacter) {
-  std::vector<std::string> lines = ProgramLines(std::string(kHeader) + "data x(20).\n");
-  std::string bad = "x = 'ab\r\ncd'.";
-  lines.push_back(bad + std::string(72 - bad.size(), ' '));
-  std::string open = "x = 'abc";
-  lines.push_back(open + std::string(72 - open.size(), ' '));
-  lines.push_back(std::string("endform.") + std::string(64, ' '));
-  abap::GetdataOutcome out = abap::RunGetdata(lines, TestSession(), nullptr);
-  EXPECT_EQ(out.status, Status::CompileError);
-  EXPECT_EQ(out.message.rfind("line 5: literal not closed", 0), 0u) << out.message;
 }
 
 TEST(Errors, EndlessLoopStopsAtTheLimit) {

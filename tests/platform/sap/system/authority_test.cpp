@@ -34,7 +34,7 @@ TEST(LogonTest, AcceptsTheDemoUsersAndRefusesEverythingElse) {
       {"100", "DEMO", "", "E", false, "password"},
       {"100", "NOBODY", "demo", "E", false, "password"},
       {"200", "LIMITED", "limited", "E", false, "password"},
-      {"300", "DEMO", "demo", "E", false, "Client 300"},
+      {"300", "DEMO", "demo", "E", false, "password"},  // an unknown client is not told apart
       {"100", "DEMO", "demo", "Q", false, "Language Q"},
   };
   for (const Case& c : cases) {
@@ -152,6 +152,7 @@ TEST(AuthorityTest, SecurityModuleIsCallableExactlyWhenListed) {
     // Its own configuration decides: MAKT is denied although S_TABU_DIS
     // allows group MA, VBAK is allowed although S_TABU_DIS does not.
     EXPECT_EQ(ask(*system, "MAKT"), "KVR_SECURITY_ERROR");
+    EXPECT_EQ(ask(*system, "makt"), "KVR_SECURITY_ERROR") << "names are compared as stored";
     EXPECT_EQ(ask(*system, "VBAK"), "");
     EXPECT_EQ(system->CallFunction(Session("100", "DEMO"), call).exception, "");
   }
@@ -159,6 +160,7 @@ TEST(AuthorityTest, SecurityModuleIsCallableExactlyWhenListed) {
   {
     auto system = SapSystem::Open(path, error);
     EXPECT_EQ(ask(*system, "VBAK"), "KVR_SECURITY_ERROR");
+    EXPECT_EQ(ask(*system, "Vbap"), "KVR_SECURITY_ERROR") << "a prefix in another case";
     EXPECT_EQ(ask(*system, "KNA1"), "");
   }
   ASSERT_TRUE(SetSecurityModule(path, false, error)) << error;
