@@ -5,6 +5,7 @@
 //   r3sim grant|revoke FILE USER GROUP [--client C]
 //   r3sim import FILE PATH... [--group G]
 //   r3sim load FILE TABLE ROWS.csv [--client C] [--replace]
+//   r3sim shuffle FILE SEED|off
 //   r3sim serve [--port P]
 #include <CLI/CLI.hpp>
 
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
                           "client of the rows when the file has no client column (default: the first)");
   loadCommand->add_flag("--replace", loadOptions.replace, "empty the table first");
 
+  std::string seed;
+  CLI::App* shuffleCommand = app.add_subcommand(
+      "shuffle", "return the rows of SELECTs without ORDER BY shuffled with a seed, or in key order (off)");
+  shuffleCommand->add_option("file", path, "system file")->required();
+  shuffleCommand->add_option("seed", seed, "a decimal number, or off")->required();
+
   int port = 0;
   CLI::App* serveCommand = app.add_subcommand(
       "serve", "serve RFC links to system files for the Windows RFC library (127.0.0.1 only)");
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     if (importCommand->parsed())
       return r3sim::ImportCommand(path, sources, importOptions, std::cout, std::cerr);
     if (loadCommand->parsed()) return r3sim::LoadCommand(path, table, csv, loadOptions, std::cout, std::cerr);
+    if (shuffleCommand->parsed()) return r3sim::ShuffleCommand(path, seed, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {

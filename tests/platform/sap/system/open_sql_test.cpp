@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "abap/getdata_runner.h"
 #include "dictionary.h"
 #include "open_sql.h"
+#include "row_order.h"
 #include "system_admin.h"
 #include "program_fixtures.h"
 #include "system_fixture.h"
@@ -289,6 +292,147 @@ TEST_F(OpenSqlTest, LikeWithEscapeAsARealSystemAnswersIt) {
     for (const std::string& key : keys) sorted += key;
     EXPECT_EQ(sorted, c.keys);
   }
+}
+
+// Sets the shuffle seed's environment variable for one scope, and puts
+// back what was there.
+class ShuffleSeedVariable {
+ public:
+  explicit ShuffleSeedVariable(const char* value) {
+    if (const char* old = std::getenv(kShuffleSeedVariable)) saved_ = old;
+    if (value != nullptr) setenv(kShuffleSeedVariable, value, 1);
+    else unsetenv(kShuffleSeedVariable);
+  }
+  ~ShuffleSeedVariable() {
+    if (saved_) setenv(kShuffleSeedVariable, saved_->c_str(), 1);
+    else unsetenv(kShuffleSeedVariable);
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Without ORDER BY a real database promises no order; with a seed the rows
+// come in the seed's order, and SELECT SINGLE and UP TO n ROWS take the
+// first of it. An ORDER BY keeps its order.
+TEST_F(OpenSqlTest, RowsWithoutOrderByComeInTheSeedsOrder) {
+  auto withSeed = [&](const char* seed) {
+    ShuffleSeedVariable variable(seed);
+    std::string error;
+    std::unique_ptr<SapSystem> system = SapSystem::Open(path_, error);
+    EXPECT_TRUE(system) << error;
+    return system;
+  };
+  const std::unique_ptr<SapSystem> keyOrder = withSeed(nullptr);
+  const std::unique_ptr<SapSystem> shuffled = withSeed("2025");
+  const std::unique_ptr<SapSystem> other = withSeed("7");
+  ASSERT_TRUE(keyOrder && shuffled && other);
+  auto sorted = [](std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const SelectQuery unordered = Query({"K"}, std::nullopt, {});
+  const std::vector<std::string> keys = Rows(*keyOrder, session_, unordered);
+  ASSERT_EQ(keys, (std::vector<std::string>{"001", "002", "003", "004", "005", "006"}));
+  const std::vector<std::string> rows = Rows(*shuffled, session_, unordered);
+  EXPECT_NE(rows, keys);
+  EXPECT_EQ(sorted(rows), keys) << "the same rows";
+  EXPECT_EQ(Rows(*withSeed("2025"), session_, unordered), rows) << "the same seed, the same order";
+  EXPECT_NE(Rows(*other, session_, unordered), rows) << "another seed, another order";
+
+  SelectQuery single = unordered;
+  single.single = true;
+  SelectQuery upTo = unordered;
+  upTo.upTo = 2;
+  SelectQuery byKey = unordered;
+  byKey.orderByPrimaryKey = true;
+  SelectQuery distinct = Query({"QTY"}, std::nullopt, {});
+  distinct.distinct = true;
+  SelectQuery view = Query({"K"}, std::nullopt, {});
+  view.table = "ZV";
+  struct Case {
+    const char* name;
+    SelectQuery query;
+    std::vector<std::string> expected;
+    bool asSet;  // compare sorted: the order is the seed's, the rows are these
+  };
+  const Case cases[] = {
+      {"SELECT SINGLE takes the first row of the seed's order", single, {rows[0]}, false},
+      {"UP TO n ROWS takes the first n", upTo, {rows[0], rows[1]}, false},
+      {"ORDER BY a column keeps its order", Query({"K"}), keys, false},
+      {"ORDER BY PRIMARY KEY keeps its order", byKey, keys, false},
+      {"DISTINCT", distinct, {"0", "1", "2", "5", "7"}, true},
+      {"a view", view, {"001", "003", "004", "005", "006"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> got = Rows(*shuffled, session_, c.query);
+    EXPECT_EQ(c.asSet ? sorted(got) : got, c.expected) << c.name;
+  }
+}
+
+TEST_F(OpenSqlTest, TheShuffleSeedComesFromTheVariableElseTheSystemSetting) {
+  const SelectQuery unordered = Query({"K"}, std::nullopt, {});
+  auto rowsOf = [&](const char* variable) {
+    ShuffleSeedVariable set(variable);
+    std::string error;
+    std::unique_ptr<SapSystem> system = SapSystem::Open(path_, error);
+    EXPECT_TRUE(system) << error;
+    return system ? Rows(*system, session_, unordered) : std::vector<std::string>{};
+  };
+  const std::vector<std::string> keys = rowsOf(nullptr);
+  const std::vector<std::string> seeded = rowsOf("2025");
+  ASSERT_NE(seeded, keys);
+  TempFolder folder;
+  const std::string copy = folder.File("copy.r3s");
+  std::filesystem::copy_file(path_, copy);
+  std::string error;
+  ASSERT_TRUE(SetShuffleSeed(copy, 2025, error)) << error;
+  {
+    ShuffleSeedVariable none(nullptr);
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), seeded) << "the system setting";
+  }
+  {
+    ShuffleSeedVariable empty("");
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), seeded) << "an empty variable leaves the setting";
+  }
+  {
+    ShuffleSeedVariable wins("7");
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_NE(Rows(*system, session_, unordered), seeded) << "the variable wins";
+  }
+  ASSERT_TRUE(SetShuffleSeed(copy, std::nullopt, error)) << error;
+  {
+    ShuffleSeedVariable none(nullptr);
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), keys) << "no setting: key order";
+  }
+  // A value that is no seed keeps the system from opening, and says which.
+  {
+    ShuffleSeedVariable junk("12abc");
+    EXPECT_FALSE(SapSystem::Open(copy, error));
+    EXPECT_NE(error.find(kShuffleSeedVariable), std::string::npos) << error;
+  }
+  {
+    Database db(copy, Database::Mode::ReadWrite);
+    db.Exec("INSERT INTO SIM_INFO (NAME, VALUE) VALUES ('SHUFFLE_SEED', '-1')");
+  }
+  ShuffleSeedVariable none(nullptr);
+  EXPECT_FALSE(SapSystem::Open(copy, error));
+  EXPECT_NE(error.find("SHUFFLE_SEED"), std::string::npos) << error;
+}
+
+TEST(ShuffleSeedTest, ASeedIsADecimalNumberBelowTwoToTheSixtyThird) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"0", 0},     {"2025", 2025},           {"9223372036854775807", 9223372036854775807ULL},
+      {"", {}},     {"9223372036854775808", {}}, {"-1", {}}, {"+1", {}}, {" 1", {}}, {"1e3", {}}, {"0x10", {}},
+  };
+  for (const auto& [text, seed] : cases) EXPECT_EQ(ParseShuffleSeed(text), seed) << text;
 }
 
 TEST(SapPatternTest, TranslatesToGlobWithGlobCharactersEscaped) {
