@@ -10,6 +10,7 @@
 
 #include "abap/getdata_runner.h"
 #include "dictionary.h"
+#include "field_types.h"
 #include "open_sql.h"
 #include "row_order.h"
 #include "system_admin.h"
@@ -73,6 +74,24 @@ class OpenSqlTest : public ::testing::Test {
     pool.tabclass = "POOL";
     pool.sqltab = "ZPOOL";
     DefineTable(db, pool);
+    // One column of each dictionary type LIKE is asked about.
+    TableDefinition kinds;
+    kinds.name = "ZKINDS";
+    kinds.texts = {{"E", "A column of every kind"}};
+    kinds.fields = {KeyField("MANDT", "CLNT", 3), KeyField("K", "NUMC", 3),     Field("F_CHAR", "CHAR", 10),
+                    Field("F_NUMC", "NUMC", 4),   Field("F_LANG", "LANG", 1),   Field("F_DATS", "DATS", 8),
+                    Field("F_TIMS", "TIMS", 6),   Field("F_ACCP", "ACCP", 6),   Field("F_CUKY", "CUKY", 5),
+                    Field("F_UNIT", "UNIT", 3),   Field("F_CURR", "CURR", 9, 2), Field("F_QUAN", "QUAN", 9, 3),
+                    Field("F_DEC", "DEC", 9, 2),  Field("F_INT4", "INT4", 10),  Field("F_INT1", "INT1", 3),
+                    Field("F_INT2", "INT2", 5),   Field("F_FLTP", "FLTP", 16, 16), Field("F_RAW", "RAW", 4)};
+    kinds.fields[10].reftable = "ZKINDS";
+    kinds.fields[10].reffield = "F_CUKY";
+    kinds.fields[11].reftable = "ZKINDS";
+    kinds.fields[11].reffield = "F_UNIT";
+    DefineTable(db, kinds);
+    db.Exec(
+        "INSERT INTO ZKINDS VALUES ('100', '001', 'AB12', '1234', 'E', '20240115', '083000', '202401', 'JPY',"
+        " 'KG', '1234.56', '12.500', '-7.25', 1234, 12, -12, 1.5, X'12AB')");
     db.Exec(
         "INSERT INTO ZP VALUES ('100', '001', '50%'), ('100', '002', '5000'), ('100', '003', 'A_B'),"
         "('100', '004', 'AXB'), ('100', '005', 'A#B'), ('100', '006', '##'), ('100', '007', 'a_b');"
@@ -433,6 +452,56 @@ TEST(ShuffleSeedTest, ASeedIsADecimalNumberBelowTwoToTheSixtyThird) {
       {"", {}},     {"9223372036854775808", {}}, {"-1", {}}, {"+1", {}}, {" 1", {}}, {"1e3", {}}, {"0x10", {}},
   };
   for (const auto& [text, seed] : cases) EXPECT_EQ(ParseShuffleSeed(text), seed) << text;
+}
+
+// LIKE on each kind of column, with what a real system answers: the
+// character-like dictionary types match their text, every other column is
+// a syntax error.
+TEST_F(OpenSqlTest, LikeOnEachKindOfColumnAsARealSystemAnswersIt) {
+  using Status = abap::GetdataOutcome::Status;
+  struct Case {
+    const char* where;
+    Status status;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"f_char like 'AB%'", Status::Ok, "001;"},
+      {"f_numc like '12%'", Status::Ok, "001;"},
+      {"mandt like '1%'", Status::Ok, "001;"},
+      {"f_lang like 'E'", Status::Ok, "001;"},
+      {"f_dats like '202401%'", Status::Ok, "001;"},
+      {"f_tims like '08%'", Status::Ok, "001;"},
+      {"f_accp like '2024%'", Status::Ok, "001;"},
+      {"f_cuky like 'J%'", Status::Ok, "001;"},
+      {"f_unit not like 'K%'", Status::Ok, ""},
+      {"f_curr like '1234%'", Status::CompileError, ""},
+      {"f_quan like '12%'", Status::CompileError, ""},
+      {"f_dec not like '-7%'", Status::CompileError, ""},
+      {"f_int4 like '12%'", Status::CompileError, ""},
+      {"f_int1 like '1_'", Status::CompileError, ""},
+      {"f_int2 like '%'", Status::CompileError, ""},
+      {"f_fltp like '1%'", Status::CompileError, ""},
+      {"f_raw like '12%'", Status::CompileError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string program = std::string("program probe.\n") +
+                                "FORM getdata tables datatab structure zqdtab1024.\n"
+                                "data: keys(1024).\n"
+                                "data: begin of t occurs 0, k(3) type n, end of t.\n"
+                                "select k from zkinds into table t where " + c.where + ".\n" +
+                                "loop at t. concatenate keys t-k ';' into keys. endloop.\n"
+                                "datatab-text = keys. append datatab.\n"
+                                "endform.\n";
+    const abap::GetdataOutcome out = abap::RunGetdata(r3test::ProgramLines(program), session_, system_.get());
+    ASSERT_EQ(out.status, c.status) << out.message;
+    if (c.status != Status::Ok) {
+      EXPECT_NE(out.message.find("LIKE is not possible"), std::string::npos) << out.message;
+      continue;
+    }
+    ASSERT_EQ(out.datatab.size(), 1u);
+    EXPECT_EQ(TrimRight(out.datatab[0]), c.keys);
+  }
 }
 
 TEST(SapPatternTest, TranslatesToGlobWithGlobCharactersEscaped) {
