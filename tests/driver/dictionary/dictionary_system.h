@@ -3,6 +3,7 @@
 // tests expect, computed by SQL on the system file rather than typed in.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct ListEntry {
   std::string description;
   bool operator==(const ListEntry&) const = default;
 };
+inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
 
 // A field as the system's dictionary describes it.
 struct ExpectedField {
@@ -51,7 +53,8 @@ class DictionaryTest : public SystemTest {
   static unsigned ProgramsSent() { return RfcTestProgramsSent(); }
 
   // Tables and views of the given classes the user may display, in name
-  // order, with their descriptions in the language.
+  // order, with their descriptions in the language (else in the demo's
+  // other language, else empty).
   static std::vector<ListEntry> ExpectedTables(const std::string& user, const std::string& language,
                                                const std::vector<std::string>& classes, bool views);
   // The "CL " entries of ZCLUSTDATA, in name order.

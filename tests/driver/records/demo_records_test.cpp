@@ -202,6 +202,27 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
   EXPECT_FALSE(got.empty());
 }
 
+// An amount in a currency without two decimals is stored shifted in its
+// two-decimal field (14,940 JPY as 149.40, 24.690 KWD as 246.90); the driver
+// delivers the stored value, and the currency's decimals are in TCURX.
+TEST_F(RecordsTest, AmountsOfCurrenciesWithOtherDecimalsComeAsStored) {
+  int vbap = Open("VBAP");
+  Use(vbap, 1, {"VBELN", "POSNR", "NETWR", "WAERK"});
+  Use(vbap, 2, {"NETWR"});
+  Condition orders("VBAP", "VBELN", {{"0009000001", "0009000002"}});
+  ASSERT_EQ(Run({}, {&orders.record}), 0) << errorText_;
+  EXPECT_EQ(Sorted(ReadAll(vbap)), (Rows{{"0009000001", "000010", "14940", "JPY", "149.40"},
+                                         {"0009000001", "000020", "125000", "JPY", "1250.00"},
+                                         {"0009000002", "000010", "24690", "KWD", "246.90"},
+                                         {"0009000002", "000020", "7125", "KWD", "71.25"}}));
+  TearDown();
+  SetUp();
+  int tcurx = Open("TCURX");
+  Use(tcurx, 1, {"CURRKEY", "CURRDEC"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Sorted(ReadAll(tcurx, false)), (Rows{{"JPY", "0"}, {"KWD", "3"}}));
+}
+
 TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
   const std::string jan = Sql("SELECT CAST(CAST(julianday('2024-01-01') AS INTEGER) AS TEXT)")[0][0];
   const std::string feb = Sql("SELECT CAST(CAST(julianday('2024-02-01') AS INTEGER) AS TEXT)")[0][0];
