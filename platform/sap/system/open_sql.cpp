@@ -132,15 +132,10 @@ int CollateDecimal(void*, int lengthA, const void* a, int lengthB, const void* b
                             std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
 }
 
-// The columns that tell the rows of a result apart: the selected ones after
-// DISTINCT, else the table's key (every field of a table without one).
-std::vector<const DictField*> RowIdentity(const DictStructure& table, const SelectQuery& query,
-                                          const std::vector<DictField>& selected) {
+// The columns that tell the rows of a table apart: its key, or every field
+// of a table without one.
+std::vector<const DictField*> RowIdentity(const DictStructure& table) {
   std::vector<const DictField*> out;
-  if (query.distinct) {
-    for (const DictField& f : selected) out.push_back(&f);
-    return out;
-  }
   for (const DictField& f : table.fields) {
     if (f.keyflag) out.push_back(&f);
   }
@@ -212,7 +207,7 @@ CompiledSelect CompileSelect(const DictStructure& table, const abap::Session& se
   } else if (!query.countStar && shuffleSeed) {
     // No order promised: SELECT SINGLE and UP TO n ROWS take whichever rows
     // come first in it.
-    select += " ORDER BY " + ShuffleOrderTerm(*shuffleSeed, RowIdentity(table, query, out.columns));
+    select += " ORDER BY " + ShuffleOrderTerm(*shuffleSeed, RowIdentity(table));
   }
   long long limit = query.single ? 1 : query.upTo;
   if (limit > 0 && !query.countStar) select += " LIMIT " + std::to_string(limit);
