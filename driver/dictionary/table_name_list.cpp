@@ -16,16 +16,19 @@ namespace {
 
 constexpr char kPartA[] =
     "program generated.\r\n"
-    "TABLES: DD02V, TDDAT, TFDIR.\r\n"
+    "TABLES: DD02L, DD02T, TDDAT, TFDIR.\r\n"
     "FORM getdata tables datatab structure zqdtab1024.\r\n"
     "  field-symbols <fs>.\r\n"
     "  data: begin of listtabs occurs 100,\r\n"
-    "    TABNAME like DD02V-TABNAME,\r\n"
-    "    DDTEXT like DD02V-DDTEXT,\r\n"
+    "    TABNAME like DD02L-TABNAME,\r\n"
+    "    DDTEXT like DD02T-DDTEXT,\r\n"
     "  end of listtabs.\r\n";
 
 // Every table found passes the security module when the system has one,
-// else the display authorization for the table's group.
+// else the display authorization for the table's group. The tables come
+// from the table directory DD02L itself, not from its view with the texts:
+// a table without a text in the logon language is listed all the same,
+// with its text in another language, or with none.
 constexpr char kPartCHead[] =
     "  loop at listtabs.\r\n"
     "    select single * from tfdir where funcname = 'Z_QDL_CHECK_TABSEC'.\r\n"
@@ -43,6 +46,17 @@ constexpr char kPartCHead[] =
     "        id 'ACTVT' field '03'.\r\n"
     "    endif.\r\n"
     "    if sy-subrc = 0.\r\n"
+    "      select single * from dd02t where tabname = listtabs-tabname\r\n"
+    "        and ddlanguage = sy-langu and as4local = 'A'.\r\n"
+    "      if sy-subrc <> 0.\r\n"
+    "        select single * from dd02t where tabname = listtabs-tabname\r\n"
+    "          and as4local = 'A'.\r\n"
+    "      endif.\r\n"
+    "      if sy-subrc = 0.\r\n"
+    "        listtabs-ddtext = dd02t-ddtext.\r\n"
+    "      else.\r\n"
+    "        listtabs-ddtext = space.\r\n"
+    "      endif.\r\n"
     "      perform append_data tables datatab using listtabs.\r\n"
     "    endif.\r\n"
     "  endloop.\r\n"
@@ -81,11 +95,11 @@ HeapString TableNameSelect(const char* filter, const char* letters, std::int32_t
   char limit[64];
   std::snprintf(limit, sizeof limit, "  INTO TABLE LISTTABS UP TO %d ROWS\r\n", static_cast<int>(rowLimit));
   HeapString select;
-  select += "SELECT TABNAME DDTEXT\r\n";
-  select += "  FROM DD02V\r\n";
+  select += "SELECT TABNAME\r\n";
+  select += "  FROM DD02L\r\n";
   select += limit;
   select += "  WHERE\r\n";
-  select += "    DDLANGUAGE EQ SY-LANGU";
+  select += "    AS4LOCAL EQ 'A'";
   select += "    AND TABNAME LIKE ";
   select += '\'';
   AppendAbapQuoted(select, *filter != '\0' ? filter : "%");

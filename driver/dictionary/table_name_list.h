@@ -1,6 +1,7 @@
 // The table-name list: a program that reads the active dictionary's table
 // directory for the chosen kinds of tables and a name pattern, keeps the
-// tables the user may display, and returns their names and descriptions.
+// tables the user may display, and returns their names and descriptions
+// (in the logon language, else in another one, else empty).
 #pragma once
 
 #include <cstdint>

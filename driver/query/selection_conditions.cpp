@@ -62,11 +62,24 @@ const char* UsersPattern(const char* literal) {
   return literal;
 }
 
+// A pattern matches text: LIKE is refused by the server on any other column,
+// and CP would match a number's text form with its blanks and trailing
+// sign, not the number the user sees.
+bool MatchesAsText(char sapType) {
+  return sapType == 'C' || sapType == 'N' || sapType == 'D' || sapType == 'T' || sapType == 'g';
+}
+
 // The pattern operator, the pattern and, for LIKE with escapes, ESCAPE.
-void WritePattern(const SelectionCondition& condition, const PatternLiteral& pattern, const char* literal,
-                  PatternStyle style, ProgramLines& lines) {
+void WritePattern(const SelectionCondition& condition, const FieldTarget& target, const PatternLiteral& pattern,
+                  const char* literal, PatternStyle style, ProgramLines& lines) {
   const bool include = condition.include != 0;
   const char* value = UsersPattern(literal);
+  if (!MatchesAsText(target.sapType)) {
+    throw QueryRefused("The pattern '%.40s cannot be used on the field %.40s of %.40s, which is not a character "
+                       "field: a pattern matches text only.",
+                       value, condition.fieldName != nullptr ? condition.fieldName : target.reference,
+                       condition.tableName != nullptr ? condition.tableName : "the data cluster");
+  }
   if (!pattern.complete || std::strlen(pattern.text) > kSourceLineLength) {
     throw QueryRefused("The pattern '%.40s... is too long: with its escapes it does not fit in a source "
                        "line of %u characters.",
@@ -117,7 +130,7 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
       PatternLiteral pattern;
       const PatternSyntax syntax = style == PatternStyle::Compare ? PatternSyntax::Compare : PatternSyntax::Like;
       if (ConvertPatternValue(low, syntax, pattern)) {
-        WritePattern(condition, pattern, low, style, lines);
+        WritePattern(condition, target, pattern, low, style, lines);
       } else {
         CheckComparedValue(condition, target, style, low);
         lines.Append(include ? " = " : " <> ");

@@ -16,7 +16,8 @@ namespace r3 {
 // joined by "AND"; nothing when none belongs to t. A condition on the client
 // field of a table with a client is left out. Returns 0, 1 when the query is
 // refused (errorText says why: a field the data file does not have, a value
-// that does not fit in one source line) or 2 when memory ran out.
+// that does not fit in one source line, a pattern on a field that is not a
+// character field) or 2 when memory ran out.
 int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
                               DataFileInfo* const* tableInfos, int tableCount,
                               SelectionCondition* const* conditions, int conditionCount,
@@ -45,7 +46,9 @@ enum class PatternStyle { Select, PoolSelect, Compare };
 // Writes one condition (ranges joined as the condition's include asks) into
 // lines, preceded by "AND" when notFirst is set; a condition without a usable
 // range writes nothing and leaves notFirst alone. Throws QueryRefused for a
-// value that cannot be written, std::bad_alloc when memory runs out.
+// value that cannot be written or a pattern on a field that is not
+// character-like (C, N, D, T or a string), std::bad_alloc when memory runs
+// out.
 void WriteCondition(const SelectionCondition& condition, const FieldTarget& target,
                     PatternStyle style, ProgramLines& lines, bool& notFirst);
 

@@ -66,12 +66,12 @@ std::string KindCondition(char kind) {
 }  // namespace
 
 SourceLines TableNameListProgram(const std::string& kinds, const std::string& filter, int count) {
-  std::string select = "SELECT TABNAME DDTEXT\n  FROM DD02V\n  INTO TABLE LISTTABS UP TO " +
-                       std::to_string(count) + " ROWS\n  WHERE\n    DDLANGUAGE EQ SY-LANGU    AND TABNAME LIKE " +
+  std::string select = "SELECT TABNAME\n  FROM DD02L\n  INTO TABLE LISTTABS UP TO " +
+                       std::to_string(count) + " ROWS\n  WHERE\n    AS4LOCAL EQ 'A'    AND TABNAME LIKE " +
                        Quoted(filter.empty() ? "%" : filter) + "\n    AND ";
   for (std::size_t i = 0; i < kinds.size(); ++i) select += (i == 0 ? " ( " : " OR ") + KindCondition(kinds[i]);
   select += " ) ORDER BY TABNAME.\n";
-  return Lines(Replaced("table_names.abap", "SELECT TABNAME DDTEXT", " ) ORDER BY TABNAME.", select));
+  return Lines(Replaced("table_names.abap", "SELECT TABNAME", " ) ORDER BY TABNAME.", select));
 }
 
 SourceLines ClusterNameListProgram(const std::string& pattern) {

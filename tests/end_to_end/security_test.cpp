@@ -63,7 +63,7 @@ TEST(TableSecurity, RestrictedUserKeepsToItsAuthorizationGroups) {
                                    {"ZKVR_TYPES", false},
                                    {"DD02L", false}});
   EXPECT_EQ(ListedTables(kLimited),
-            (Names{"KNA1", "MAKT", "MARA", "T001W", "ZCLUSTDATA", "ZCLUSTKEY", "ZKVR_UNITT"}));
+            (Names{"KNA1", "MAKT", "MARA", "T001W", "TCURC", "TCURX", "ZCLUSTDATA", "ZCLUSTKEY", "ZKVR_UNITT"}));
 }
 
 TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
@@ -72,8 +72,8 @@ TEST(TableSecurity, ListedSecurityModuleAloneDecides) {
   ExpectFieldListAccess(kLimited, {{"MAKT", false}, {"VBAK", true}, {"ZKVR_TYPES", true}});
   EXPECT_EQ(ListedTables(kLimited),
             (Names{"DD01L", "DD01T", "DD02L", "DD02T", "DD03L", "DD04L", "DD04T", "DD07L", "DD07T", "KNA1", "MARA",
-                   "T001W", "TDDAT", "TFDIR", "VBAK", "VBAP", "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX", "ZKVR_LTEXT",
-                   "ZKVR_TYPES", "ZKVR_UNITT"}));
+                   "T001W", "TCURC", "TCURX", "TDDAT", "TFDIR", "VBAK", "VBAP", "ZCLUSTDATA", "ZCLUSTKEY", "ZKVRINDX",
+                   "ZKVR_LTEXT", "ZKVR_TYPES", "ZKVR_UNITT"}));
   ExpectFieldListAccess(kDemo, {{"MAKT", true}});
 }
 

@@ -26,6 +26,8 @@ TEST(TableNameList, ListsTheChosenKindsInTheLogonLanguage) {
        {"MAKT|Material descriptions", "MARA|General material data"}},
       {"German descriptions", kDemoGerman, "T", "MA%", 500,
        {"MAKT|Materialkurztexte", "MARA|Allgemeine Materialdaten"}},
+      {"a table without a German text keeps its English one", kDemoGerman, "T", "TCUR%", 500,
+       {"TCURC|Currency codes", "TCURX|Decimal places in currencies"}},
       {"empty filter matches all names", kDemo, "C", "", 500, {"BSEG|Accounting document segment"}},
       {"pool tables", kDemo, "P", "%", 500, {"ZKVR_UNITT|Unit of measure texts"}},
       {"views only of view class D", kDemo, "V", "ZKVR_MAT%", 500,
@@ -49,14 +51,14 @@ TEST(TableNameList, ListsTheChosenKindsInTheLogonLanguage) {
   }
 }
 
-// A filter of more than 23 characters pushes the closing quote of the LIKE
+// A filter of more than 30 characters pushes the closing quote of the LIKE
 // pattern past column 72; the line arrives cut and the system refuses the
 // program. Deliberately broken, so it stays out of the program trace.
 TEST(TableNameList, FilterCutAtColumn72IsASyntaxError) {
   const char* trace = std::getenv("R3SIM_TRACE");
   const std::string saved = trace ? trace : "";
   unsetenv("R3SIM_TRACE");
-  ProgramResult result = RunProgram(kDemo, TableNameListProgram("T", "ZKVR_ABCDEFGHIJKLMNOPQRS%", 500));
+  ProgramResult result = RunProgram(kDemo, TableNameListProgram("T", "ZKVR_ABCDEFGHIJKLMNOPQRSTUVWXYZ%", 500));
   if (trace) setenv("R3SIM_TRACE", saved.c_str(), 1);
   EXPECT_EQ(result.rc, RFC_EXCEPTION);
   EXPECT_EQ(result.exception, "SYNTAX_ERROR");

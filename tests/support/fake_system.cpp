@@ -111,8 +111,9 @@ SqlValue Int(long long i) { return SqlValue::OfInteger(i); }
 FakeSystem::FakeSystem() {
   AddTable("DD02V", "VIEW", {Char("TABNAME", 30), Char("DDLANGUAGE", 1, "LANG"), Char("TABCLASS", 8),
                              Char("VIEWCLASS", 1), Char("DDTEXT", 60)});
-  AddTable("DD02L", "TRANSP", {Char("TABNAME", 30), Char("AS4LOCAL", 1), Char("TABCLASS", 8)});
-  AddTable("DD02T", "TRANSP", {Char("TABNAME", 30), Char("DDLANGUAGE", 1, "LANG"), Char("DDTEXT", 60)});
+  AddTable("DD02L", "TRANSP", {Char("TABNAME", 30), Char("AS4LOCAL", 1), Char("TABCLASS", 8), Char("VIEWCLASS", 1)});
+  AddTable("DD02T", "TRANSP",
+           {Char("TABNAME", 30), Char("DDLANGUAGE", 1, "LANG"), Char("DDTEXT", 60), Char("AS4LOCAL", 1)});
   AddTable("DD03L", "TRANSP", {Char("TABNAME", 30), Char("FIELDNAME", 30), Char("AS4LOCAL", 1),
                                Char("ROLLNAME", 30), Char("DATATYPE", 4)});
   AddTable("DD04T", "TRANSP", {Char("ROLLNAME", 30), Char("DDLANGUAGE", 1, "LANG"), Char("AS4LOCAL", 1),

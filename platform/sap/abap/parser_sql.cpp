@@ -21,6 +21,16 @@ bool IsDigitWord(const std::string& s) {
 // them, never compared or sorted on.
 bool IsLongColumn(const DictField& f) { return f.datatype == "LCHR" || f.datatype == "LRAW"; }
 
+// LIKE matches texts: a real system allows it only on columns of the
+// character-like dictionary types, and refuses it on any other column as a
+// syntax error.
+bool IsLikeColumn(const DictField& f) {
+  static const char* const kCharacterLike[] = {"CHAR", "NUMC", "CLNT", "LANG", "DATS",
+                                               "TIMS", "ACCP", "CUKY", "UNIT", "SSTRING"};
+  return std::any_of(std::begin(kCharacterLike), std::end(kCharacterLike),
+                     [&](const char* type) { return f.datatype == type; });
+}
+
 bool IsClauseWord(const std::string& w) {
   return w == "FROM" || w == "INTO" || w == "APPENDING" || w == "WHERE" || w == "UP" || w == "ORDER" ||
          w == "GROUP" || w == "HAVING" || w == "CLIENT" || w == "BYPASSING";
@@ -143,6 +153,14 @@ SqlCondPtr Parser::ParseSqlPredicate(const SqlSource& source) {
     return n;
   };
   if (AcceptWord("LIKE")) {
+    if (source.known) {
+      const DictField& f = *std::find_if(source.structure.fields.begin(), source.structure.fields.end(),
+                                         [&](const DictField& d) { return d.name == col; });
+      if (!IsLikeColumn(f)) {
+        Error("LIKE is not possible on the " + f.datatype + " column " + col +
+              ": only on columns of the types CHAR, NUMC, CLNT, LANG, DATS, TIMS, ACCP, CUKY, UNIT and SSTRING");
+      }
+    }
     SqlCondPtr c = leaf(negate ? SqlCond::Kind::NotLike : SqlCond::Kind::Like, "LIKE", ParseSqlValue());
     if (AcceptWord("ESCAPE")) c->escape = ParseSqlEscape();
     return c;

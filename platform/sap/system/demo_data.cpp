@@ -173,6 +173,39 @@ void FillClient(Database& db, const ClientPlan& plan, Sequence& seq) {
   }
 }
 
+// The currencies of the orders; amounts of those in TCURX (JPY without
+// decimals, KWD with three) are stored as a real system stores them: in
+// the two-decimal CURR field shifted by the difference, so that 14,940 JPY
+// are stored as 149.40 and 24.690 KWD as 246.90.
+void FillCurrencies(Database& db, const std::string& c) {
+  Inserter codes(db, "TCURC");
+  const char* const currencies[][3] = {{"CHF", "CHF", "756"}, {"EUR", "EUR", "978"}, {"GBP", "GBP", "826"},
+                                       {"JPY", "JPY", "392"}, {"KWD", "KWD", "414"}, {"USD", "USD", "840"}};
+  for (const auto& currency : currencies) codes.Row({T(c), T(currency[0]), T(currency[1]), T(currency[2])});
+}
+
+void FillCurrencyDecimals(Database& db) {
+  Inserter decimals(db, "TCURX");
+  decimals.Row({T("JPY"), I(0)});
+  decimals.Row({T("KWD"), I(3)});
+}
+
+// Two orders in the currencies without two decimals, beside the generated
+// ones: 139,940 JPY and 31.815 KWD.
+void FillOrdersInOtherDecimals(Database& db, const std::string& c) {
+  Inserter vbak(db, "VBAK"), vbap(db, "VBAP");
+  vbak.Row({T(c), T("0009000001"), T("20240311"), T("101500"), T("TA"), T("0000100004"), D("1399.40"), T("JPY")});
+  vbap.Row({T(c), T("0009000001"), T("000010"), T("MAT-000001"), T("1000"), D("3.000"), T("ST"), D("149.40"),
+            T("JPY")});
+  vbap.Row({T(c), T("0009000001"), T("000020"), T("MAT-000004"), T("1000"), D("1.000"), T("ST"), D("1250.00"),
+            T("JPY")});
+  vbak.Row({T(c), T("0009000002"), T("20240312"), T("141000"), T("TA"), T("0000100006"), D("318.15"), T("KWD")});
+  vbap.Row({T(c), T("0009000002"), T("000010"), T("MAT-000002"), T("2000"), D("2.000"), T("ST"), D("246.90"),
+            T("KWD")});
+  vbap.Row({T(c), T("0009000002"), T("000020"), T("MAT-000011"), T("2000"), D("5.000"), T("L"), D("71.25"),
+            T("KWD")});
+}
+
 void FillTypes(Database& db, const std::string& c) {
   Inserter types(db, "ZKVR_TYPES");
   types.Row({T(c), T("0001")});  // every field initial
@@ -291,6 +324,10 @@ void FillData(Database& db, int scale) {
   Sequence seq;
   FillClient(db, {"100", 40 * scale, 20 * scale, 100 * scale}, seq);
   FillClient(db, {"200", 12, 5, 10}, seq);
+  FillOrdersInOtherDecimals(db, "100");
+  FillCurrencies(db, "100");
+  FillCurrencies(db, "200");
+  FillCurrencyDecimals(db);
   FillTypes(db, "100");
   FillTypes(db, "200");
   FillPoolAndCluster(db, "100");

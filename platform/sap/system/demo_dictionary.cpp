@@ -20,13 +20,16 @@ FieldDefinition Ref(FieldDefinition f, std::string table, std::string field) {
   return f;
 }
 
+// A table with its texts in English and German; an empty German text
+// leaves the table with an English text only, as real systems often have.
 TableDefinition Table(std::string name, std::string english, std::string german,
                       std::optional<std::string> group, std::vector<FieldDefinition> fields,
                       std::string tabclass = "TRANSP") {
   TableDefinition t;
   t.name = std::move(name);
   t.tabclass = std::move(tabclass);
-  t.texts = {{"E", std::move(english)}, {"D", std::move(german)}};
+  t.texts = {{"E", std::move(english)}};
+  if (!german.empty()) t.texts.emplace_back("D", std::move(german));
   t.authGroup = std::move(group);
   t.fields = std::move(fields);
   return t;
@@ -103,6 +106,9 @@ const ElementText kElementTexts[] = {
     {"USERA", "Changed by", "Geändert von"},
     {"CLUSTR", "Length of the data line", "Länge der Datenzeile"},
     {"CLUSTD", "Cluster data", "Clusterdaten"},
+    {"CURRDEC", "Number of decimal places", "Anzahl der Dezimalstellen"},
+    {"ISOCD", "ISO currency code", "ISO-Währungscode"},
+    {"ALTWR", "Alternative key", "Alternativschlüssel"},
 };
 
 std::vector<TableDefinition> Objects() {
@@ -147,6 +153,13 @@ std::vector<TableDefinition> Objects() {
                     {Client(), KeyField("ID", "NUMC", 4, 0, "ZKVR_ID"),
                      Field("TXTLEN", "INT2", 5, 0, false, "ZKVR_NOTEXT"),
                      Field("LTEXT", "LCHR", 5000, 0, false, "ZKVR_LTEXT")}));
+
+  // Currencies, with texts in English only. TCURX lists the currencies
+  // whose amounts have other than two decimals.
+  t.push_back(Table("TCURC", "Currency codes", "", std::nullopt,
+                    {Client(), KeyField("WAERS", "CUKY", 5), Field("ISOCD", "CHAR", 3), Field("ALTWR", "NUMC", 3)}));
+  t.push_back(Table("TCURX", "Decimal places in currencies", "", std::nullopt,
+                    {KeyField("CURRKEY", "CUKY", 5, 0, "WAERS"), Field("CURRDEC", "INT1", 3)}));
 
   TableDefinition view = Table("ZKVR_MATV", "Materials with descriptions", "Materialien mit Kurztexten", "MA",
                                {Client(), KeyField("MATNR", "CHAR", 18), KeyField("SPRAS", "LANG", 1),

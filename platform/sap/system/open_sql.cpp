@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "field_types.h"
+#include "row_order.h"
 
 namespace r3sim {
 
@@ -131,9 +132,23 @@ int CollateDecimal(void*, int lengthA, const void* a, int lengthB, const void* b
                             std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
 }
 
+// The columns that tell the rows of a table apart: its key, or every field
+// of a table without one.
+std::vector<const DictField*> RowIdentity(const DictStructure& table) {
+  std::vector<const DictField*> out;
+  for (const DictField& f : table.fields) {
+    if (f.keyflag) out.push_back(&f);
+  }
+  if (out.empty()) {
+    for (const DictField& f : table.fields) out.push_back(&f);
+  }
+  return out;
+}
+
 }  // namespace
 
-CompiledSelect CompileSelect(const DictStructure& table, const abap::Session& session, const SelectQuery& query) {
+CompiledSelect CompileSelect(const DictStructure& table, const abap::Session& session, const SelectQuery& query,
+                             std::optional<std::uint64_t> shuffleSeed) {
   if (table.tabclass == "INTTAB" || table.tabclass == "APPEND") {
     throw SystemFailure{"Open SQL: " + table.name + " is a structure, not a database table"};
   }
@@ -189,6 +204,10 @@ CompiledSelect CompileSelect(const DictStructure& table, const abap::Session& se
   if (!query.countStar && !order.empty()) {
     select += " ORDER BY ";
     for (size_t i = 0; i < order.size(); ++i) select += (i ? ", " : "") + ColumnTerm(*order[i]);
+  } else if (!query.countStar && shuffleSeed) {
+    // No order promised: SELECT SINGLE and UP TO n ROWS take whichever rows
+    // come first in it.
+    select += " ORDER BY " + ShuffleOrderTerm(*shuffleSeed, RowIdentity(table));
   }
   long long limit = query.single ? 1 : query.upTo;
   if (limit > 0 && !query.countStar) select += " LIMIT " + std::to_string(limit);

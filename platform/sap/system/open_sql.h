@@ -3,7 +3,9 @@
 // whose values are all bound parameters.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,11 @@ struct CompiledSelect {
 // Builds the statement for a query on an active table or view. Throws
 // abap::SystemFailure for a structure that is not a database object, an
 // unknown column, or a value that does not convert to its column's type.
+// Without ORDER BY the rows come in primary-key order, or, with a shuffle
+// seed, in the seed's order (row_order.h; needs RegisterRowShuffle).
 CompiledSelect CompileSelect(const abap::DictStructure& table, const abap::Session& session,
-                             const abap::SelectQuery& query);
+                             const abap::SelectQuery& query,
+                             std::optional<std::uint64_t> shuffleSeed = std::nullopt);
 
 // Runs a compiled statement on db; the cursor keeps db in use until it is
 // destroyed.

@@ -15,6 +15,7 @@
 #include "logon_lockout.h"
 #include "open_sql.h"
 #include "password_hash.h"
+#include "row_order.h"
 #include "sap_system.h"
 #include "sqlite_db.h"
 #include "system_schema.h"
@@ -67,9 +68,13 @@ class SqliteSapSystem : public SapSystem {
  public:
   explicit SqliteSapSystem(const std::string& path) : path_(path), db_(path, Database::Mode::ReadOnly) {
     RegisterSapCollations(db_.Handle());
+    RegisterRowShuffle(db_.Handle());
   }
 
   bool IsSystem() { return IsSystemFile(db_); }
+
+  // The system's settings; false with error filled when one is invalid.
+  bool ReadSettings(std::string& error) { return ReadShuffleSeed(db_, shuffleSeed_, error); }
 
   bool CheckLogon(const std::string& client, const std::string& user, const std::string& password,
                   const std::string& language, LogonRefusal& refusal) override {
@@ -142,7 +147,7 @@ class SqliteSapSystem : public SapSystem {
     }
     abap::SelectQuery utf8 = query;
     if (utf8.where) ConditionFromLogonCodePage(*utf8.where);
-    CompiledSelect compiled = CompileSelect(*table, session, utf8);
+    CompiledSelect compiled = CompileSelect(*table, session, utf8, shuffleSeed_);
     return std::make_unique<LogonCodePageCursor>(RunSelect(db_, std::move(compiled)));
   }
 
@@ -277,6 +282,7 @@ class SqliteSapSystem : public SapSystem {
   std::string path_;  // the failed-logon count is written through a connection of its own
   Database db_;
   std::map<std::string, std::optional<DictStructure>> structures_;
+  std::optional<std::uint64_t> shuffleSeed_;  // rows without ORDER BY in key order when empty
 };
 
 }  // namespace
@@ -293,6 +299,7 @@ std::unique_ptr<SapSystem> SapSystem::Open(const std::string& path, std::string&
       error = path + " is not a stand-in system file";
       return nullptr;
     }
+    if (!system->ReadSettings(error)) return nullptr;
     return system;
   } catch (const DbError& e) {
     error = e.what();

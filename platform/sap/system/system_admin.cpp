@@ -10,6 +10,7 @@
 #include "field_types.h"
 #include "logon_lockout.h"
 #include "password_hash.h"
+#include "row_order.h"
 #include "sqlite_db.h"
 #include "system_schema.h"
 
@@ -181,6 +182,26 @@ bool SetSecurityModule(const std::string& path, bool listed, std::string& error)
     db.Exec(listed ? "INSERT OR IGNORE INTO TFDIR (FUNCNAME, PNAME, INCLUDE, FMODE) "
                      "VALUES ('Z_QDL_CHECK_TABSEC', 'SAPLZQDL', '01', '')"
                    : "DELETE FROM TFDIR WHERE FUNCNAME = 'Z_QDL_CHECK_TABSEC'");
+    return true;
+  });
+}
+
+bool SetShuffleSeed(const std::string& path, std::optional<std::uint64_t> seed, std::string& error) {
+  if (seed && !ParseShuffleSeed(std::to_string(*seed))) {
+    error = "a seed is below 2^63, not " + std::to_string(*seed);
+    return false;
+  }
+  return Change(path, error, [&](Database& db) {
+    if (seed) {
+      Statement s = db.Prepare("INSERT OR REPLACE INTO SIM_INFO (NAME, VALUE) VALUES (?, ?)");
+      s.BindText(1, kShuffleSeedSetting);
+      s.BindText(2, std::to_string(*seed));
+      s.Step();
+    } else {
+      Statement s = db.Prepare("DELETE FROM SIM_INFO WHERE NAME = ?");
+      s.BindText(1, kShuffleSeedSetting);
+      s.Step();
+    }
     return true;
   });
 }

@@ -4,6 +4,8 @@
 // itself, returns false with error filled on failure and throws nothing.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,10 @@ bool DenyTable(const std::string& path, const std::string& client, const std::st
                const std::string& table, std::string& error);
 bool AllowTable(const std::string& path, const std::string& client, const std::string& user,
                 const std::string& table, std::string& error);
+
+// The order of the rows of a SELECT without ORDER BY (row_order.h): shuffled
+// with the seed, or, without one, primary-key order.
+bool SetShuffleSeed(const std::string& path, std::optional<std::uint64_t> seed, std::string& error);
 
 // Writes every active table, view and structure of the dictionary as an
 // abapGit definition (NAME.tabl.xml, NAME.view.xml) into folder.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "system/field_types.h"
+#include "system/row_order.h"
 #include "system/system_admin.h"
 
 namespace r3sim {
@@ -54,6 +55,16 @@ int UnlockCommand(const std::string& path, const std::string& client, const std:
                   std::ostream& err) {
   std::string error;
   return UnlockUser(path, client, user, error) ? 0 : Failed(err, error);
+}
+
+int ShuffleCommand(const std::string& path, const std::string& seed, std::ostream& err) {
+  std::optional<std::uint64_t> value;
+  if (seed != "off") {
+    value = ParseShuffleSeed(seed);
+    if (!value) return Failed(err, "a seed is a decimal number below 2^63, or off; not '" + seed + "'");
+  }
+  std::string error;
+  return SetShuffleSeed(path, value, error) ? 0 : Failed(err, error);
 }
 
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,

@@ -19,4 +19,8 @@ int UnlockCommand(const std::string& path, const std::string& client, const std:
 int GrantCommand(const std::string& path, const std::string& client, const std::string& user,
                  const std::string& group, bool grant, std::ostream& err);
 
+// Sets the row order of SELECTs without ORDER BY: "off" for primary-key
+// order, or a seed for a shuffled order.
+int ShuffleCommand(const std::string& path, const std::string& seed, std::ostream& err);
+
 }  // namespace r3sim

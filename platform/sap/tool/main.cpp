@@ -6,6 +6,7 @@
 //   r3sim import FILE PATH... [--group G]
 //   r3sim load FILE TABLE ROWS.csv [--client C] [--replace]
 //   r3sim unlock FILE USER --client C
+//   r3sim shuffle FILE SEED|off
 //   r3sim serve [--port P] [--max-connections N] [--idle-timeout S] [--frame-timeout S]
 #include <CLI/CLI.hpp>
 
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
   unlockCommand->add_option("user", user, "user ID")->required();
   unlockCommand->add_option("--client", client, "the user's client")->required();
 
+  std::string seed;
+  CLI::App* shuffleCommand = app.add_subcommand(
+      "shuffle", "return the rows of SELECTs without ORDER BY shuffled with a seed, or in key order (off)");
+  shuffleCommand->add_option("file", path, "system file")->required();
+  shuffleCommand->add_option("seed", seed, "a decimal number, or off")->required();
+
   r3sim::ServeOptions serve;
   int idleSeconds = static_cast<int>(serve.idleTimeout.count() / 1000);
   int frameSeconds = static_cast<int>(serve.frameTimeout.count() / 1000);
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
       return r3sim::ImportCommand(path, sources, importOptions, std::cout, std::cerr);
     if (loadCommand->parsed()) return r3sim::LoadCommand(path, table, csv, loadOptions, std::cout, std::cerr);
     if (unlockCommand->parsed()) return r3sim::UnlockCommand(path, client, user, std::cerr);
+    if (shuffleCommand->parsed()) return r3sim::ShuffleCommand(path, seed, std::cerr);
     if (revokeCommand->parsed())
       return r3sim::GrantCommand(path, client, user, group, false, std::cerr);
   } catch (const std::exception& e) {

@@ -90,7 +90,7 @@ TEST_F(CodePageTest, FilterWithAGermanLetterIsSentAsItIs) {
   // Only ASCII letters change case; the letter of the code page stays.
   EXPECT_STREQ(options.nameFilter, "ZKVR_UNITT%\xe4");
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(SentProgram(0)[12], "    DDLANGUAGE EQ SY-LANGU    AND TABNAME LIKE 'ZKVR_UNITT%\xe4'");
+  EXPECT_EQ(SentProgram(0)[12], "    AS4LOCAL EQ 'A'    AND TABNAME LIKE 'ZKVR_UNITT%\xe4'");
   SQLFreeTableNameList(names, count, nullptr);
 
   std::strcpy(options.nameFilter, "ZKVR_UNITT");

@@ -86,9 +86,9 @@ std::vector<ListEntry> DictionaryTest::ExpectedTables(const std::string& user, c
                                                       const std::vector<std::string>& classes, bool views) {
   r3sim::Database db = Open();
   r3sim::Statement tables = db.Prepare(
-      "SELECT L.TABNAME, T.DDTEXT, L.TABCLASS, L.VIEWCLASS, COALESCE(D.CCLASS, '') "
-      "FROM DD02L L JOIN DD02T T ON T.TABNAME = L.TABNAME AND T.AS4LOCAL = 'A' AND T.DDLANGUAGE = ? "
-      "LEFT JOIN TDDAT D ON D.TABNAME = L.TABNAME WHERE L.AS4LOCAL = 'A' ORDER BY L.TABNAME");
+      "SELECT L.TABNAME, COALESCE((SELECT DDTEXT FROM DD02T T WHERE T.TABNAME = L.TABNAME AND T.AS4LOCAL = 'A' "
+      "  ORDER BY T.DDLANGUAGE = ? DESC LIMIT 1), ''), L.TABCLASS, L.VIEWCLASS, COALESCE(D.CCLASS, '') "
+      "FROM DD02L L LEFT JOIN TDDAT D ON D.TABNAME = L.TABNAME WHERE L.AS4LOCAL = 'A' ORDER BY L.TABNAME");
   tables.BindText(1, language);
   std::vector<ListEntry> expected;
   while (tables.Step()) {

@@ -23,6 +23,7 @@ struct ListEntry {
   std::string description;
   bool operator==(const ListEntry&) const = default;
 };
+inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
 
 // Shows an entry as its text in test failures.
 inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
@@ -55,7 +56,8 @@ class DictionaryTest : public SystemTest {
   static unsigned ProgramsSent() { return RfcTestProgramsSent(); }
 
   // Tables and views of the given classes the user may display, in name
-  // order, with their descriptions in the language.
+  // order, with their descriptions in the language (else in the demo's
+  // other language, else empty).
   static std::vector<ListEntry> ExpectedTables(const std::string& user, const std::string& language,
                                                const std::vector<std::string>& classes, bool views);
   // The "CL " entries of ZCLUSTDATA whose cluster database tables the user

@@ -168,11 +168,11 @@ TEST_F(TableListTest, ProgramOfTheSelectHoldsKindsPatternAndCount) {
   ASSERT_EQ(ProgramsSent(), 2u);  // tables, then clusters
   const std::vector<std::string> program = SentProgram(0);
   const std::vector<std::string> select = {
-      "SELECT TABNAME DDTEXT",
-      "  FROM DD02V",
+      "SELECT TABNAME",
+      "  FROM DD02L",
       "  INTO TABLE LISTTABS UP TO 500 ROWS",
       "  WHERE",
-      "    DDLANGUAGE EQ SY-LANGU    AND TABNAME LIKE 'Z%'",
+      "    AS4LOCAL EQ 'A'    AND TABNAME LIKE 'Z%'",
       "    AND  (  TABCLASS = 'TRANSP'",
       " OR  TABCLASS = 'CLUSTER'",
       " OR  TABCLASS = 'POOL'",
@@ -182,6 +182,29 @@ TEST_F(TableListTest, ProgramOfTheSelectHoldsKindsPatternAndCount) {
   EXPECT_EQ(std::vector<std::string>(program.begin() + 8, program.begin() + 8 + 9), select);
   const std::vector<std::string> clusters = SentProgram(1);
   EXPECT_NE(std::find(clusters.begin(), clusters.end(), "'Z%'."), clusters.end());
+  LogOff(connection);
+}
+
+// A table without a text in the logon language is listed with its text in
+// another language; a table with one keeps it.
+TEST_F(TableListTest, ATableWithoutATextInTheLogonLanguageIsListedWithAnother) {
+  r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password, "D");
+  ASSERT_NE(connection, nullptr);
+  struct Case {
+    const char* filter;
+    std::vector<ListEntry> entries;
+  };
+  const Case cases[] = {
+      {"TCUR%", {{"TCURC", "Currency codes"}, {"TCURX", "Decimal places in currencies"}}},
+      {"VBA%", {{"VBAK", "Verkaufsbeleg: Kopfdaten"}, {"VBAP", "Verkaufsbeleg: Positionsdaten"}}},
+  };
+  for (const Case& c : cases) {
+    const Listing listing = List(connection, 1, 0, c.filter);
+    ASSERT_EQ(listing.result, 0) << listing.errorText;
+    EXPECT_EQ(listing.entries, c.entries) << c.filter;
+  }
+  const std::vector<ListEntry> tables = ExpectedTables(kDemo.user, "D", {"TRANSP", "CLUSTER", "POOL"}, true);
+  EXPECT_EQ(SortedTail(List(connection, 1, 1, "").entries, tables.size()), Concat(tables, ExpectedClusters("D")));
   LogOff(connection);
 }
 
@@ -258,17 +281,17 @@ TEST_F(TableListTest, QuotesInTheFilterStayInsideThePattern) {
   const Listing listing = List(connection, 1, 0, "Z' OR ''='");
   ASSERT_EQ(listing.result, 0) << listing.errorText;
   EXPECT_TRUE(listing.entries.empty());
-  EXPECT_EQ(SentProgram(0)[12], "    DDLANGUAGE EQ SY-LANGU    AND TABNAME LIKE 'Z'' OR ''''='''");
+  EXPECT_EQ(SentProgram(0)[12], "    AS4LOCAL EQ 'A'    AND TABNAME LIKE 'Z'' OR ''''='''");
   LogOff(connection);
 }
 
 TEST_F(TableListTest, FilterTooLongForItsLineIsRefusedBeforeSending) {
   r3::SapConnection* connection = LogOn(kDemo.user, kDemo.password);
   ASSERT_NE(connection, nullptr);
-  const Listing fits = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%");  // 23 characters
+  const Listing fits = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%%%%%%%%");  // 30 characters
   EXPECT_EQ(fits.result, 0) << fits.errorText;
   RfcTestReset();
-  const Listing listing = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%%");  // 24
+  const Listing listing = List(connection, 1, 0, "ZKVR_TYPES%%%%%%%%%%%%%%%%%%%%%");  // 31
   EXPECT_EQ(listing.result, 1);
   EXPECT_EQ(listing.errorText.rfind("R/3 error:\nProgram line too long\n", 0), 0u)
       << listing.errorText;

@@ -202,6 +202,49 @@ TEST(PoolConditionsTest, PatternsWithoutEscapes) {
   }
 }
 
+// A pattern matches text. On a field of any other type it is refused before
+// anything is sent: on a table the server refuses LIKE there, and in a data
+// cluster CP would match the text form of a number (blanks before it, the
+// sign after it), not the number the user sees.
+TEST(PatternFieldTypesTest, APatternOnAFieldThatIsNotACharacterFieldIsRefused) {
+  const std::pair<char, bool> types[] = {{'C', true},  {'N', true},  {'D', true},  {'T', true},
+                                         {'P', false}, {'$', false}, {'I', false}, {'F', false},
+                                         {'X', false}, {'b', false}, {'s', false}};
+  for (const auto& [type, accepted] : types) {
+    SCOPED_TRACE(type);
+    const std::pair<const char*, const char*> patterns[] = {{"VELDRIX_LIKE12*", "12*"},
+                                                            {"VELDRIX_STARTWITH12", "12"}};
+    for (const auto& [value, shown] : patterns) {
+      SCOPED_TRACE(value);
+      Condition table("ZT", "F", true, {{value, value}});
+      Condition cluster("CL Z", "F", false, {{value, value}});
+      TestDataFile zt{"ZT", {{"MANDT", 'C', 3}, {"F", type, 8}}, r3::kTransparentTable, true};
+      TestDataFile clusterFile{"CL Z", {{"F", type, 8}}};
+      clusterFile.MakeCluster("DBTAB", "XY", "PIECE", 'T', "REFSTRUC", "", 0);
+      TestQuery tables{&zt};
+      TestQuery clusters{&clusterFile};
+      r3::SelectionCondition* onTable[] = {&table.record};
+      r3::SelectionCondition* onCluster[] = {&cluster.record};
+      r3::ProgramLines lines;
+      char tableError[255] = "";
+      char clusterError[255] = "";
+      EXPECT_EQ(r3::AppendSelectionConditions(0, tables.dataFiles.data(), tables.infos.data(), 1, onTable, 1,
+                                              lines, tableError),
+                accepted ? 0 : 1);
+      EXPECT_EQ(r3::AppendClusterConditions(0, clusters.dataFiles.data(), clusters.infos.data(), 1, onCluster,
+                                            1, lines, 0, clusterError),
+                accepted ? 0 : 1);
+      if (accepted) continue;
+      EXPECT_EQ(std::string(tableError), std::string("The pattern '") + shown +
+                                             "' cannot be used on the field F of ZT, which is not a character "
+                                             "field: a pattern matches text only.");
+      EXPECT_NE(std::string(clusterError).find("on the field F of CL Z, which is not a character field"),
+                std::string::npos)
+          << clusterError;
+    }
+  }
+}
+
 // Clusters: key fields by number inside the loop over the keys, data
 // fields by the piece's form.
 class ClusterConditionsTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "demo_records.h"
@@ -49,7 +50,7 @@ TEST_F(RecordsTest, EveryTypeInBothRecordBuffers) {
       "CAST(F_INT2 AS TEXT), ID, RTRIM(F_CHAR), F_DATS, F_DEC, CAST(F_INT4 AS TEXT), CAST(F_INT2 AS TEXT) "
       "FROM ZKVR_TYPES WHERE MANDT = '100' ORDER BY ID");
   ASSERT_EQ(count, expected.size());
-  EXPECT_EQ(ReadAll(t), expected);
+  EXPECT_EQ(Sorted(ReadAll(t)), expected) << "the rows come in no promised order";
   EXPECT_EQ(Read(t), (std::pair<int, int>{0, 0})) << "the end stays the end";
 }
 
@@ -103,7 +104,8 @@ TEST_F(RecordsTest, AFieldOfATypeWithoutAConversionEndsTheRecordWithSeven) {
   int t = Open("ZKVR_TYPES");
   Use(t, 1, {"ID", "F_RAW", "F_INT2"});
   Use(t, 2, {"ID"});
-  ASSERT_EQ(Run(), 0) << errorText_;
+  Condition first("ZKVR_TYPES", "ID", {{"0001", "0001"}});
+  ASSERT_EQ(Run({}, {&first.record}), 0) << errorText_;
   EXPECT_EQ(Read(t), (std::pair<int, int>{7, 0}));
   EXPECT_EQ(Shown(t, 1), (Row{"0001", "null", "(null flag not written)"}));
   EXPECT_TRUE(buffers_[t].Untouched2());
@@ -200,6 +202,27 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
                        "JOIN VBAP P ON P.MANDT = H.MANDT AND P.VBELN = H.VBELN "
                        "WHERE H.MANDT = '100' AND H.VBELN BETWEEN '0005000000' AND '0005000020'")));
   EXPECT_FALSE(got.empty());
+}
+
+// An amount in a currency without two decimals is stored shifted in its
+// two-decimal field (14,940 JPY as 149.40, 24.690 KWD as 246.90); the driver
+// delivers the stored value, and the currency's decimals are in TCURX.
+TEST_F(RecordsTest, AmountsOfCurrenciesWithOtherDecimalsComeAsStored) {
+  int vbap = Open("VBAP");
+  Use(vbap, 1, {"VBELN", "POSNR", "NETWR", "WAERK"});
+  Use(vbap, 2, {"NETWR"});
+  Condition orders("VBAP", "VBELN", {{"0009000001", "0009000002"}});
+  ASSERT_EQ(Run({}, {&orders.record}), 0) << errorText_;
+  EXPECT_EQ(Sorted(ReadAll(vbap)), (Rows{{"0009000001", "000010", "14940", "JPY", "149.40"},
+                                         {"0009000001", "000020", "125000", "JPY", "1250.00"},
+                                         {"0009000002", "000010", "24690", "KWD", "246.90"},
+                                         {"0009000002", "000020", "7125", "KWD", "71.25"}}));
+  TearDown();
+  SetUp();
+  int tcurx = Open("TCURX");
+  Use(tcurx, 1, {"CURRKEY", "CURRDEC"});
+  ASSERT_EQ(Run(), 0) << errorText_;
+  EXPECT_EQ(Sorted(ReadAll(tcurx, false)), (Rows{{"JPY", "0"}, {"KWD", "3"}}));
 }
 
 TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
@@ -390,7 +413,7 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
   Use(t, 2, {"MAKTX"});
   Condition language("MAKT", "SPRAS", {{"D", "D"}});
   ASSERT_EQ(Run({}, {&language.record}), 0) << errorText_;
-  const Rows got = ReadAll(t);
+  const Rows got = Sorted(ReadAll(t));
   EXPECT_EQ(got, expected);
   // A length handed to the report engine counts characters: one byte each.
   sqlite3* db = nullptr;
@@ -410,7 +433,7 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
   t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  const Rows memos = ReadAll(t, false);
+  const Rows memos = Sorted(ReadAll(t, false));
   ASSERT_EQ(memos.size(), texts.size());
   for (std::size_t i = 0; i < memos.size(); ++i) EXPECT_EQ(MemoText(t, memos[i][1]), texts[i][1]);
 }
@@ -459,7 +482,8 @@ TEST_F(RecordsTest, ReadsWithUnusableHandlesOrBuffers) {
                               &recordRead, nullptr),
             0);
   EXPECT_EQ(recordRead, 1);
-  EXPECT_EQ(Shown(t, 1), Sql("SELECT MATNR FROM MARA WHERE MANDT = '100' ORDER BY MATNR LIMIT 1")[0]);
+  const Rows materials = Sql("SELECT MATNR FROM MARA WHERE MANDT = '100'");
+  EXPECT_NE(std::find(materials.begin(), materials.end(), Shown(t, 1)), materials.end()) << Shown(t, 1).at(0);
 }
 
 TEST_F(RecordsTest, AfterAFailedRunThereIsNoRecord) {
@@ -580,34 +604,37 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
   Use(t, 1, {"ID", "LTEXT"});
   Use(t, 2, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  std::map<std::string, std::string> texts;
+  for (const Row& row : Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'")) texts[row[0]] = row[1];
   const Rows rows = ReadAll(t);
   ASSERT_EQ(rows.size(), texts.size());
+  // The texts go into the memo file one after the other, in the order the
+  // records come.
   std::uint32_t offset = 0;
   const std::uint16_t displayLength = infos_[t]->fields[FieldIndex(t, "LTEXT")].displayLength;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string& text = texts[i][1];
+  for (const Row& row : rows) {
+    const std::string& text = texts[row[0]];
     SCOPED_TRACE(text.size());
-    EXPECT_EQ(rows[i][0], texts[i][0]);
-    EXPECT_EQ(rows[i][1], "memo 1 " + std::to_string(text.size() + 1) + " " + std::to_string(offset));
-    EXPECT_EQ(MemoText(t, rows[i][1]), text) << "byte for byte";
+    EXPECT_EQ(row[1], "memo 1 " + std::to_string(text.size() + 1) + " " + std::to_string(offset));
+    EXPECT_EQ(MemoText(t, row[1]), text) << "byte for byte";
     offset += static_cast<std::uint32_t>(text.size() + 1);
-    EXPECT_EQ(rows[i][2], texts[i][0]);
+    EXPECT_EQ(row[2], row[0]);
     // The string form gets the start of the text, never a reference.
-    EXPECT_EQ(rows[i][3], text.substr(0, std::min<std::size_t>(displayLength - 1u, 1024)));
+    EXPECT_EQ(row[3], text.substr(0, std::min<std::size_t>(displayLength - 1u, 1024)));
   }
-  EXPECT_EQ(texts.back()[1].size(), 5000u) << "the longest text of the demo";
+  EXPECT_EQ(texts.rbegin()->second.size(), 5000u) << "the longest text of the demo";
   EXPECT_EQ(MemoFiles().size(), 1u);
   // The memo fields of the report engine's own references stay readable
   // until the query goes; the text handed out outlives it.
-  r3::MemoRef ref{1, 301, 0};
+  const std::string& firstText = texts[rows.at(0).at(0)];
+  r3::MemoRef ref{1, static_cast<std::uint32_t>(firstText.size() + 1), 0};
   char* text = nullptr;
   ASSERT_EQ(SQLFetchPersistentMemoField(handles_[t], &ref, &text, 0), 0);
   ASSERT_NE(text, nullptr);
   SQLFreeDataFileInfo(&infos_[t], 0);
   SQLCloseDataFile(0, &handles_[t], 0);
   EXPECT_EQ(MemoFiles(), std::vector<std::string>{}) << "closing the last data file removes the memo files";
-  EXPECT_EQ(std::string(text), texts[0][1]);
+  EXPECT_EQ(std::string(text), firstText);
   EXPECT_EQ(SQLFreePersistentMemoField(0, &text, 0), 0);
 }
 
@@ -621,18 +648,22 @@ TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
   Use(texts, 1, {"LTEXT"});
   r3::TableLink link = Link(types, texts, {{"ID", "ID"}});
   ASSERT_EQ(Run({&link}), 0) << errorText_;
-  const Rows expected = Sql("SELECT T.ID, L.LTEXT FROM ZKVR_TYPES T JOIN ZKVR_LTEXT L ON L.MANDT = T.MANDT AND "
-                            "L.ID = T.ID WHERE T.MANDT = '100' ORDER BY T.ID");
+  std::map<std::string, std::string> expected;
+  for (const Row& row : Sql("SELECT T.ID, L.LTEXT FROM ZKVR_TYPES T JOIN ZKVR_LTEXT L ON L.MANDT = T.MANDT AND "
+                            "L.ID = T.ID WHERE T.MANDT = '100'")) {
+    expected[row[0]] = row[1];
+  }
   ASSERT_GT(expected.size(), 1u);
   ASSERT_EQ(Read(types), (std::pair<int, int>{0, 1}));
   ASSERT_EQ(Read(texts), (std::pair<int, int>{0, 1}));
+  const std::string& firstText = expected[Shown(types, 1).at(0)];
   const std::string firstMemo = Shown(texts, 1).at(0);
   SQLFreeDataFileInfo(&infos_[texts], 0);
   ASSERT_EQ(SQLCloseDataFile(0, &handles_[texts], 0), 0);
-  EXPECT_EQ(MemoText(types, firstMemo), expected[0][1]);
+  EXPECT_EQ(MemoText(types, firstMemo), firstText);
   Rows rest = ReadAll(types);
   EXPECT_EQ(rest.size(), expected.size() - 1);
-  EXPECT_EQ(MemoText(types, firstMemo), expected[0][1]) << "the texts read after the close went to the same store";
+  EXPECT_EQ(MemoText(types, firstMemo), firstText) << "the texts read after the close went to the same store";
   EXPECT_EQ(MemoFiles().size(), 1u);
 }
 
@@ -678,7 +709,8 @@ TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
   int t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  const Rows texts = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
+  std::map<std::string, std::string> texts;
+  for (const Row& row : Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'")) texts[row[0]] = row[1];
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
     // Each pass re-runs the query and reads it all, failing the nth
@@ -702,7 +734,7 @@ TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
       } else {
         ASSERT_EQ(fetched, 0);
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(std::string(text), texts[rows][0]);
+        EXPECT_EQ(std::string(text), texts[Shown(t, 1).at(0)]);
       }
       SQLFreePersistentMemoField(0, &text, 0);
       ++rows;
@@ -807,7 +839,7 @@ TEST_F(LookupTest, AnApostropheInTheValueStaysInsideItsLiteral) {
 
 TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
   ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
-  ASSERT_EQ(LookUpAll("MAT-000001"), Expected("MAT-000001"));
+  ASSERT_EQ(Sorted(LookUpAll("MAT-000001")), Expected("MAT-000001"));
   ASSERT_EQ(Lookup("MAT-000003", 1), (std::pair<int, int>{0, 1}));
   // A value too long for one source line is refused, not cut into another.
   const std::string tooLong(90, 'M');

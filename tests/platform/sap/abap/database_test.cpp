@@ -34,9 +34,9 @@ class Database : public ::testing::Test {
  protected:
   void SetUp() override {
     sys.AddRow("TFDIR", {Txt("RFC_GET_STRUCTURE_DEFINITION")});
-    sys.AddRow("DD02L", {Txt("MARA"), Txt("A"), Txt("TRANSP")});
-    sys.AddRow("DD02L", {Txt("MAKT"), Txt("A"), Txt("TRANSP")});
-    sys.AddRow("DD02L", {Txt("VBAK"), Txt("A"), Txt("POOL")});
+    sys.AddRow("DD02L", {Txt("MARA"), Txt("A"), Txt("TRANSP"), Txt("")});
+    sys.AddRow("DD02L", {Txt("MAKT"), Txt("A"), Txt("TRANSP"), Txt("")});
+    sys.AddRow("DD02L", {Txt("VBAK"), Txt("A"), Txt("POOL"), Txt("")});
   }
   FakeSystem sys;
 };

@@ -13,24 +13,31 @@ using Status = abap::GetdataOutcome::Status;
 
 TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   FakeSystem sys;
-  sys.AddRow("DD02V", {Txt("ZSECRET"), Txt("E"), Txt("TRANSP"), Txt(""), Txt("Secret data")});
-  sys.AddRow("DD02V", {Txt("ZORDERS"), Txt("E"), Txt("TRANSP"), Txt(""), Txt("Open orders")});
-  sys.AddRow("DD02V", {Txt("ZORDERS"), Txt("D"), Txt("TRANSP"), Txt(""), Txt("Offene Auftraege")});
-  sys.AddRow("DD02V", {Txt("ZPOOL"), Txt("E"), Txt("POOL"), Txt(""), Txt("Pool: with colon")});
-  sys.AddRow("DD02V", {Txt("ZVIEW"), Txt("E"), Txt("VIEW"), Txt("D"), Txt("A view")});
-  sys.AddRow("DD02V", {Txt("MARA"), Txt("E"), Txt("TRANSP"), Txt(""), Txt("Material")});
+  const char* const tables[][3] = {{"ZSECRET", "TRANSP", ""}, {"ZORDERS", "TRANSP", ""}, {"ZPOOL", "POOL", ""},
+                                   {"ZVIEW", "VIEW", "D"},     {"ZGERMAN", "TRANSP", ""}, {"ZNOTEXT", "TRANSP", ""},
+                                   {"MARA", "TRANSP", ""}};
+  for (const auto& t : tables) sys.AddRow("DD02L", {Txt(t[0]), Txt("A"), Txt(t[1]), Txt(t[2])});
+  sys.AddRow("DD02L", {Txt("ZDRAFT"), Txt("N"), Txt("TRANSP"), Txt("")});
+  const char* const texts[][4] = {{"ZSECRET", "E", "Secret data", "A"},  {"ZORDERS", "E", "Open orders", "A"},
+                                  {"ZORDERS", "D", "Offene Auftraege", "A"}, {"ZPOOL", "E", "Pool: with colon", "A"},
+                                  {"ZVIEW", "E", "A view", "A"},          {"ZGERMAN", "D", "Nur deutsch", "A"},
+                                  {"ZNOTEXT", "E", "Not yet active", "N"}, {"MARA", "E", "Material", "A"}};
+  for (const auto& t : texts) sys.AddRow("DD02T", {Txt(t[0]), Txt(t[1]), Txt(t[2]), Txt(t[3])});
   sys.AddRow("TDDAT", {Txt("ZORDERS"), Txt("SS")});
   sys.AddRow("TDDAT", {Txt("ZSECRET"), Txt("XX")});
   sys.allowedGroups = {"SS", "&NC&"};
   std::vector<std::string> program = FixtureProgram("table_names.abap");
   abap::GetdataOutcome out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  // Views of class D are listed too.
-  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZPOOL", "Pool: with colon",
-                                                          "ZVIEW", "A view"}));
+  // Views of class D are listed too; a table without a text in the logon
+  // language gets its text in another one, a table without an active text
+  // an empty description.
+  EXPECT_EQ(DecodeItems(out.datatab),
+            (std::vector<std::string>{"ZGERMAN", "Nur deutsch", "ZNOTEXT", "", "ZORDERS", "Open orders", "ZPOOL",
+                                      "Pool: with colon", "ZVIEW", "A view"}));
   EXPECT_EQ(sys.queries.at(0).upTo, 500);
-  // ZPOOL has no TDDAT entry: its group is &NC&
-  EXPECT_EQ(sys.authorityChecks.at(1).at(0).second, "&NC&");
+  // ZGERMAN has no TDDAT entry: its group is &NC&
+  EXPECT_EQ(sys.authorityChecks.at(0).at(0).second, "&NC&");
 
   // With Z_QDL_CHECK_TABSEC in TFDIR its answer alone decides.
   sys.AddRow("TFDIR", {Txt("Z_QDL_CHECK_TABSEC")});
@@ -42,8 +49,9 @@ TEST(Programs, TableNameListKeepsAuthorizedTablesInNameOrder) {
   sys.authorityChecks.clear();
   out = abap::RunGetdata(program, TestSession(), &sys);
   ASSERT_EQ(out.status, Status::Ok) << out.message;
-  EXPECT_EQ(DecodeItems(out.datatab), (std::vector<std::string>{"ZORDERS", "Open orders", "ZSECRET", "Secret data",
-                                                          "ZVIEW", "A view"}));
+  EXPECT_EQ(DecodeItems(out.datatab),
+            (std::vector<std::string>{"ZGERMAN", "Nur deutsch", "ZNOTEXT", "", "ZORDERS", "Open orders", "ZSECRET",
+                                      "Secret data", "ZVIEW", "A view"}));
   EXPECT_TRUE(sys.authorityChecks.empty());
 }
 
@@ -57,7 +65,7 @@ TEST(Programs, ClusterNameListPrefixesNamesAndDescribesReferenceTablesOfDisplaya
                             Txt(""), Int(0)});
   sys.AddRow("ZCLUSTDATA", {Txt("PAYSECRET"), Txt("PCL4"), Txt("RD"), Txt("RESULTS"), Txt("T"), Txt("ZPAYSTRUC"),
                             Txt(""), Txt(""), Int(0)});
-  sys.AddRow("DD02T", {Txt("ZPAYSTRUC"), Txt("D"), Txt("Abrechnung")});
+  sys.AddRow("DD02T", {Txt("ZPAYSTRUC"), Txt("D"), Txt("Abrechnung"), Txt("A")});
   // A cluster is listed only when its cluster database table may be displayed.
   sys.AddRow("TDDAT", {Txt("PCL2"), Txt("PY")});
   sys.AddRow("TDDAT", {Txt("PCL4"), Txt("XX")});
@@ -72,7 +80,7 @@ class TableFields : public ::testing::Test {
  protected:
   void SetUp() override {
     sys.AddTable("MARA", "TRANSP", {Char("MANDT", 3, "CLNT"), Char("MATNR", 18), Dec("NETPR", 6, 2, "CURR")});
-    sys.AddRow("DD02L", {Txt("MARA"), Txt("A"), Txt("TRANSP")});
+    sys.AddRow("DD02L", {Txt("MARA"), Txt("A"), Txt("TRANSP"), Txt("")});
     sys.AddRow("DD03L", {Txt("MARA"), Txt("MANDT"), Txt("A"), Txt("MANDT"), Txt("CLNT")});
     sys.AddRow("DD03L", {Txt("MARA"), Txt("MATNR"), Txt("A"), Txt("MATNR"), Txt("CHAR")});
     sys.AddRow("DD03L", {Txt("MARA"), Txt("NETPR"), Txt("A"), Txt("NETPR"), Txt("CURR")});

@@ -48,8 +48,10 @@ TEST(DemoSystemTest, ScaleMultipliesTheBigTables) {
   auto system = SapSystem::Open(path, error);
   abap::SelectQuery count = From("VBAK", {});
   count.countStar = true;
-  EXPECT_EQ(Rows(*system, Session("100", "DEMO"), count), std::vector<std::string>{"300"});
-  EXPECT_EQ(Rows(*OpenDemo(), Session("100", "DEMO"), count), std::vector<std::string>{"100"});
+  // Beside the generated orders, client 100 has two in currencies without
+  // two decimals.
+  EXPECT_EQ(Rows(*system, Session("100", "DEMO"), count), std::vector<std::string>{"302"});
+  EXPECT_EQ(Rows(*OpenDemo(), Session("100", "DEMO"), count), std::vector<std::string>{"102"});
 }
 
 TEST(DemoSystemTest, LandscapeHasWhatTheDriverTestsNeed) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "abap/getdata_runner.h"
 #include "dictionary.h"
+#include "field_types.h"
 #include "open_sql.h"
+#include "row_order.h"
 #include "system_admin.h"
 #include "program_fixtures.h"
 #include "system_fixture.h"
@@ -70,6 +74,24 @@ class OpenSqlTest : public ::testing::Test {
     pool.tabclass = "POOL";
     pool.sqltab = "ZPOOL";
     DefineTable(db, pool);
+    // One column of each dictionary type LIKE is asked about.
+    TableDefinition kinds;
+    kinds.name = "ZKINDS";
+    kinds.texts = {{"E", "A column of every kind"}};
+    kinds.fields = {KeyField("MANDT", "CLNT", 3), KeyField("K", "NUMC", 3),     Field("F_CHAR", "CHAR", 10),
+                    Field("F_NUMC", "NUMC", 4),   Field("F_LANG", "LANG", 1),   Field("F_DATS", "DATS", 8),
+                    Field("F_TIMS", "TIMS", 6),   Field("F_ACCP", "ACCP", 6),   Field("F_CUKY", "CUKY", 5),
+                    Field("F_UNIT", "UNIT", 3),   Field("F_CURR", "CURR", 9, 2), Field("F_QUAN", "QUAN", 9, 3),
+                    Field("F_DEC", "DEC", 9, 2),  Field("F_INT4", "INT4", 10),  Field("F_INT1", "INT1", 3),
+                    Field("F_INT2", "INT2", 5),   Field("F_FLTP", "FLTP", 16, 16), Field("F_RAW", "RAW", 4)};
+    kinds.fields[10].reftable = "ZKINDS";
+    kinds.fields[10].reffield = "F_CUKY";
+    kinds.fields[11].reftable = "ZKINDS";
+    kinds.fields[11].reffield = "F_UNIT";
+    DefineTable(db, kinds);
+    db.Exec(
+        "INSERT INTO ZKINDS VALUES ('100', '001', 'AB12', '1234', 'E', '20240115', '083000', '202401', 'JPY',"
+        " 'KG', '1234.56', '12.500', '-7.25', 1234, 12, -12, 1.5, X'12AB')");
     db.Exec(
         "INSERT INTO ZP VALUES ('100', '001', '50%'), ('100', '002', '5000'), ('100', '003', 'A_B'),"
         "('100', '004', 'AXB'), ('100', '005', 'A#B'), ('100', '006', '##'), ('100', '007', 'a_b');"
@@ -288,6 +310,197 @@ TEST_F(OpenSqlTest, LikeWithEscapeAsARealSystemAnswersIt) {
     std::string sorted;
     for (const std::string& key : keys) sorted += key;
     EXPECT_EQ(sorted, c.keys);
+  }
+}
+
+// Sets the shuffle seed's environment variable for one scope, and puts
+// back what was there.
+class ShuffleSeedVariable {
+ public:
+  explicit ShuffleSeedVariable(const char* value) {
+    if (const char* old = std::getenv(kShuffleSeedVariable)) saved_ = old;
+    if (value != nullptr) setenv(kShuffleSeedVariable, value, 1);
+    else unsetenv(kShuffleSeedVariable);
+  }
+  ~ShuffleSeedVariable() {
+    if (saved_) setenv(kShuffleSeedVariable, saved_->c_str(), 1);
+    else unsetenv(kShuffleSeedVariable);
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Without ORDER BY a real database promises no order; with a seed the rows
+// come in the seed's order, and SELECT SINGLE and UP TO n ROWS take the
+// first of it. An ORDER BY keeps its order.
+TEST_F(OpenSqlTest, RowsWithoutOrderByComeInTheSeedsOrder) {
+  auto withSeed = [&](const char* seed) {
+    ShuffleSeedVariable variable(seed);
+    std::string error;
+    std::unique_ptr<SapSystem> system = SapSystem::Open(path_, error);
+    EXPECT_TRUE(system) << error;
+    return system;
+  };
+  const std::unique_ptr<SapSystem> keyOrder = withSeed(nullptr);
+  const std::unique_ptr<SapSystem> shuffled = withSeed("2025");
+  const std::unique_ptr<SapSystem> other = withSeed("7");
+  ASSERT_TRUE(keyOrder && shuffled && other);
+  auto sorted = [](std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const SelectQuery unordered = Query({"K"}, std::nullopt, {});
+  const std::vector<std::string> keys = Rows(*keyOrder, session_, unordered);
+  ASSERT_EQ(keys, (std::vector<std::string>{"001", "002", "003", "004", "005", "006"}));
+  const std::vector<std::string> rows = Rows(*shuffled, session_, unordered);
+  EXPECT_NE(rows, keys);
+  EXPECT_EQ(sorted(rows), keys) << "the same rows";
+  EXPECT_EQ(Rows(*withSeed("2025"), session_, unordered), rows) << "the same seed, the same order";
+  EXPECT_NE(Rows(*other, session_, unordered), rows) << "another seed, another order";
+
+  SelectQuery single = unordered;
+  single.single = true;
+  SelectQuery upTo = unordered;
+  upTo.upTo = 2;
+  SelectQuery byKey = unordered;
+  byKey.orderByPrimaryKey = true;
+  SelectQuery distinct = Query({"QTY"}, std::nullopt, {});
+  distinct.distinct = true;
+  SelectQuery view = Query({"K"}, std::nullopt, {});
+  view.table = "ZV";
+  struct Case {
+    const char* name;
+    SelectQuery query;
+    std::vector<std::string> expected;
+    bool asSet;  // compare sorted: the order is the seed's, the rows are these
+  };
+  const Case cases[] = {
+      {"SELECT SINGLE takes the first row of the seed's order", single, {rows[0]}, false},
+      {"UP TO n ROWS takes the first n", upTo, {rows[0], rows[1]}, false},
+      {"ORDER BY a column keeps its order", Query({"K"}), keys, false},
+      {"ORDER BY PRIMARY KEY keeps its order", byKey, keys, false},
+      {"DISTINCT", distinct, {"0", "1", "2", "5", "7"}, true},
+      {"a view", view, {"001", "003", "004", "005", "006"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> got = Rows(*shuffled, session_, c.query);
+    EXPECT_EQ(c.asSet ? sorted(got) : got, c.expected) << c.name;
+  }
+}
+
+TEST_F(OpenSqlTest, TheShuffleSeedComesFromTheVariableElseTheSystemSetting) {
+  const SelectQuery unordered = Query({"K"}, std::nullopt, {});
+  auto rowsOf = [&](const char* variable) {
+    ShuffleSeedVariable set(variable);
+    std::string error;
+    std::unique_ptr<SapSystem> system = SapSystem::Open(path_, error);
+    EXPECT_TRUE(system) << error;
+    return system ? Rows(*system, session_, unordered) : std::vector<std::string>{};
+  };
+  const std::vector<std::string> keys = rowsOf(nullptr);
+  const std::vector<std::string> seeded = rowsOf("2025");
+  ASSERT_NE(seeded, keys);
+  TempFolder folder;
+  const std::string copy = folder.File("copy.r3s");
+  std::filesystem::copy_file(path_, copy);
+  std::string error;
+  ASSERT_TRUE(SetShuffleSeed(copy, 2025, error)) << error;
+  {
+    ShuffleSeedVariable none(nullptr);
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), seeded) << "the system setting";
+  }
+  {
+    ShuffleSeedVariable empty("");
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), seeded) << "an empty variable leaves the setting";
+  }
+  {
+    ShuffleSeedVariable wins("7");
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_NE(Rows(*system, session_, unordered), seeded) << "the variable wins";
+  }
+  ASSERT_TRUE(SetShuffleSeed(copy, std::nullopt, error)) << error;
+  {
+    ShuffleSeedVariable none(nullptr);
+    auto system = SapSystem::Open(copy, error);
+    ASSERT_TRUE(system) << error;
+    EXPECT_EQ(Rows(*system, session_, unordered), keys) << "no setting: key order";
+  }
+  // A value that is no seed keeps the system from opening, and says which.
+  {
+    ShuffleSeedVariable junk("12abc");
+    EXPECT_FALSE(SapSystem::Open(copy, error));
+    EXPECT_NE(error.find(kShuffleSeedVariable), std::string::npos) << error;
+  }
+  {
+    Database db(copy, Database::Mode::ReadWrite);
+    db.Exec("INSERT INTO SIM_INFO (NAME, VALUE) VALUES ('SHUFFLE_SEED', '-1')");
+  }
+  ShuffleSeedVariable none(nullptr);
+  EXPECT_FALSE(SapSystem::Open(copy, error));
+  EXPECT_NE(error.find("SHUFFLE_SEED"), std::string::npos) << error;
+}
+
+TEST(ShuffleSeedTest, ASeedIsADecimalNumberBelowTwoToTheSixtyThird) {
+  const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+      {"0", 0},     {"2025", 2025},           {"9223372036854775807", 9223372036854775807ULL},
+      {"", {}},     {"9223372036854775808", {}}, {"-1", {}}, {"+1", {}}, {" 1", {}}, {"1e3", {}}, {"0x10", {}},
+  };
+  for (const auto& [text, seed] : cases) EXPECT_EQ(ParseShuffleSeed(text), seed) << text;
+}
+
+// LIKE on each kind of column, with what a real system answers: the
+// character-like dictionary types match their text, every other column is
+// a syntax error.
+TEST_F(OpenSqlTest, LikeOnEachKindOfColumnAsARealSystemAnswersIt) {
+  using Status = abap::GetdataOutcome::Status;
+  struct Case {
+    const char* where;
+    Status status;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"f_char like 'AB%'", Status::Ok, "001;"},
+      {"f_numc like '12%'", Status::Ok, "001;"},
+      {"mandt like '1%'", Status::Ok, "001;"},
+      {"f_lang like 'E'", Status::Ok, "001;"},
+      {"f_dats like '202401%'", Status::Ok, "001;"},
+      {"f_tims like '08%'", Status::Ok, "001;"},
+      {"f_accp like '2024%'", Status::Ok, "001;"},
+      {"f_cuky like 'J%'", Status::Ok, "001;"},
+      {"f_unit not like 'K%'", Status::Ok, ""},
+      {"f_curr like '1234%'", Status::CompileError, ""},
+      {"f_quan like '12%'", Status::CompileError, ""},
+      {"f_dec not like '-7%'", Status::CompileError, ""},
+      {"f_int4 like '12%'", Status::CompileError, ""},
+      {"f_int1 like '1_'", Status::CompileError, ""},
+      {"f_int2 like '%'", Status::CompileError, ""},
+      {"f_fltp like '1%'", Status::CompileError, ""},
+      {"f_raw like '12%'", Status::CompileError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string program = std::string("program probe.\n") +
+                                "FORM getdata tables datatab structure zqdtab1024.\n"
+                                "data: keys(1024).\n"
+                                "data: begin of t occurs 0, k(3) type n, end of t.\n"
+                                "select k from zkinds into table t where " + c.where + ".\n" +
+                                "loop at t. concatenate keys t-k ';' into keys. endloop.\n"
+                                "datatab-text = keys. append datatab.\n"
+                                "endform.\n";
+    const abap::GetdataOutcome out = abap::RunGetdata(r3test::ProgramLines(program), session_, system_.get());
+    ASSERT_EQ(out.status, c.status) << out.message;
+    if (c.status != Status::Ok) {
+      EXPECT_NE(out.message.find("LIKE is not possible"), std::string::npos) << out.message;
+      continue;
+    }
+    ASSERT_EQ(out.datatab.size(), 1u);
+    EXPECT_EQ(TrimRight(out.datatab[0]), c.keys);
   }
 }
 
