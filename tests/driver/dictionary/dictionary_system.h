@@ -23,7 +23,6 @@ struct ListEntry {
   std::string description;
   bool operator==(const ListEntry&) const = default;
 };
-inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }
 
 // Shows an entry as its text in test failures.
 inline void PrintTo(const ListEntry& entry, std::ostream* out) { *out << entry.name << "-" << entry.description; }

@@ -204,7 +204,7 @@ TEST_F(TableListTest, ATableWithoutATextInTheLogonLanguageIsListedWithAnother) {
     EXPECT_EQ(listing.entries, c.entries) << c.filter;
   }
   const std::vector<ListEntry> tables = ExpectedTables(kDemo.user, "D", {"TRANSP", "CLUSTER", "POOL"}, true);
-  EXPECT_EQ(SortedTail(List(connection, 1, 1, "").entries, tables.size()), Concat(tables, ExpectedClusters("D")));
+  EXPECT_EQ(SortedTail(List(connection, 1, 1, "").entries, tables.size()), Concat(tables, ExpectedClusters(kDemo.user, "D")));
   LogOff(connection);
 }
 

@@ -670,7 +670,6 @@ TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
 TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
   int t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
-  const Rows texts = Sql("SELECT LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
   const std::string folder = tmpdir_ + "/missing";
   setenv("TMPDIR", folder.c_str(), 1);
   const unsigned sent = RfcTestProgramsSent();
@@ -678,6 +677,16 @@ TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
   EXPECT_EQ(std::string(errorText_), "Cannot create a memo file for long texts in " + folder + "/.");
   EXPECT_EQ(RfcTestProgramsSent(), sent) << "nothing was sent";
   setenv("TMPDIR", tmpdir_.c_str(), 1);
+  // The rows come in no promised order: a run with room for everything
+  // tells which texts come first. Each text takes its bytes and a NUL.
+  ASSERT_EQ(Run(), 0) << errorText_;
+  std::vector<std::string> texts;
+  for (std::pair<int, int> read = Read(t); read.second == 1; read = Read(t)) {
+    texts.push_back(MemoText(t, Shown(t, 1)[1]));
+  }
+  ASSERT_GE(texts.size(), 2u);
+  const long long first = static_cast<long long>(Latin1(texts[0]).size()) + 1;
+  const long long second = static_cast<long long>(Latin1(texts[1]).size()) + 1;
   // A disk that fills up while the rows are read: the row whose text does
   // not fit, and every later one (also once there is room again), is a
   // failure, never an empty text.
@@ -686,15 +695,15 @@ TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
     long long freeSpace;
     std::size_t rowsBefore;
   };
-  for (const Case& c : {Case{"full from the start", 0, 0}, Case{"full after the first text", 301, 1},
-                        Case{"room for all but the last byte of the second", 301 + 1500, 1}}) {
+  for (const Case& c : {Case{"full from the start", 0, 0}, Case{"full after the first text", first, 1},
+                        Case{"room for all but the last byte of the second", first + second - 1, 1}}) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Run(), 0) << errorText_;
     const std::string file = handles_[t]->queryState->memoStores[1]->Path();
     win32_testing::SetFreeDiskSpace(c.freeSpace);
     for (std::size_t row = 0; row < c.rowsBefore; ++row) {
       ASSERT_EQ(Read(t), (std::pair<int, int>{0, 1}));
-      EXPECT_EQ(MemoText(t, Shown(t, 1)[1]), texts[row][0]);
+      EXPECT_EQ(MemoText(t, Shown(t, 1)[1]), texts[row]);
     }
     for (int again = 0; again < 2; ++again) {
       char errorText[255] = "";
