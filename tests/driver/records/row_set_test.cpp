@@ -6,23 +6,19 @@
 #include <cstring>
 
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "records/row_set.h"
 
 namespace r3 {
 namespace {
 
+// A row set named VBAK of two fields and a description without a name,
+// before the open has marked it opened.
 RowSet* PreparedRowSet() {
-  auto* descriptions = static_cast<FieldDescription*>(HeapAllocateZeroed(3 * sizeof(FieldDescription)));
-  std::strcpy(descriptions[0].name, "MANDT");
-  descriptions[0].type = 'C';
-  descriptions[0].length = 3;
-  std::strcpy(descriptions[1].name, "NETWR");
-  descriptions[1].type = '$';
-  descriptions[1].length = 8;
-  // descriptions[2] has no name: the columns end before it.
-  auto* rowSet = new RowSet;
-  rowSet->AdoptDescriptions(descriptions, 3);
-  EXPECT_EQ(rowSet->Prepare("VBAK"), 0);
+  RowSet* rowSet =
+      r3test::MakeRowSet("VBAK", {{"MANDT", 'C', 3, ""}, {"NETWR", '$', 8, ""}, {"", '\0', 0, ""}},
+                         r3test::RowSetStage::kPrepared);
+  EXPECT_NE(rowSet, nullptr);
   return rowSet;
 }
 
