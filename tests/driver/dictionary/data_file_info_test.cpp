@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dictionary/data_file_handle.h"
+#include "driver_heap_test.h"
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
 #include "interface/exports.h"
@@ -40,15 +41,7 @@ class OpenedDataFile {
   DataFileHandle* handle_ = nullptr;
 };
 
-class DataFileInfoTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocksBefore_ = heap_testing::LiveBlocks(); }
-  void TearDown() override {
-    heap_testing::FailAllocation(0);
-    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
-  }
-  long blocksBefore_ = 0;
-};
+using DataFileInfoTest = r3test::DriverHeapTest;
 
 const std::vector<Field> kMixedFields = {
     {"F_CHAR", 'C', 10, "Character field"},

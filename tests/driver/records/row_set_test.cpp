@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "driver_heap_test.h"
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
 #include "records/row_set.h"
@@ -22,15 +23,7 @@ RowSet* PreparedRowSet() {
   return rowSet;
 }
 
-class RowSetTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocksBefore_ = heap_testing::LiveBlocks(); }
-  void TearDown() override {
-    heap_testing::FailAllocation(0);
-    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
-  }
-  long blocksBefore_ = 0;
-};
+using RowSetTest = r3test::DriverHeapTest;
 
 TEST_F(RowSetTest, PrepareMakesSpecsAndEmptySlots) {
   RowSet* rowSet = PreparedRowSet();
