@@ -97,7 +97,8 @@ TEST_F(MemoStoreTest, AStoreWithoutAFileAppendsAndReadsNothing) {
   r3::MemoStore* store = r3::HeapNew<r3::MemoStore>();
   ASSERT_NE(store, nullptr);
   EXPECT_FALSE(store->HasFile());
-  EXPECT_EQ(std::string(store->Failure()), "Cannot create a memo file for long texts in " + tmpdir_.Path() + "/missing/.");
+  EXPECT_EQ(std::string(store->Failure()),
+            "Cannot create a memo file for long texts in " + tmpdir_.Path() + "/missing/.");
   std::uint32_t written = 7, offset = 7;
   EXPECT_EQ(store->Append("abc", 4, &written, &offset), 0);
   EXPECT_EQ(written, 0u);
