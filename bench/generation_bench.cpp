@@ -13,6 +13,7 @@
 #include "dictionary/data_file_open.h"
 #include "interface/data_file_records.h"
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "query/program_frame.h"
 #include "query/program_lines.h"
 #include "interface/query_records.h"
@@ -33,14 +34,14 @@ class DataFile {
     static const char kTypes[] = {'C', 'N', 'P', 'D', 'T', 'I', 'C', 'C', 'F', 's'};
     handle_ = r3::HeapNew<r3::DataFileHandle>();
     std::snprintf(handle_->name, sizeof handle_->name, "%s", name_.c_str());
-    auto* descriptions =
-        static_cast<r3::FieldDescription*>(r3::HeapAllocateZeroed(sizeof(r3::FieldDescription) * kFields));
+    std::vector<r3test::DescribedField> described;
     std::uint16_t offset1 = 0, offset2 = 0;
     for (int j = 0; j < kFields; ++j) {
-      r3::FieldDescription& d = descriptions[j];
-      std::snprintf(d.name, sizeof d.name, "FIELD%02d", j);
-      d.type = kTypes[j % 10];
-      d.length = d.type == 'C' ? 10 + j : 8;
+      char name[16];
+      std::snprintf(name, sizeof name, "FIELD%02d", j);
+      const char type = kTypes[j % 10];
+      const r3test::DescribedField& d =
+          described.emplace_back(r3test::DescribedField{name, type, type == 'C' ? 10 + j : 8, ""});
       names_.emplace_back(d.name);
       r3::SapTypeMapping mapping = r3::MapSapType(d.type, d.length);
       r3::FieldInfo& info = infos_[static_cast<std::size_t>(j)];
@@ -59,10 +60,7 @@ class DataFile {
         offset2 = static_cast<std::uint16_t>(offset2 + info.displayLength);
       }
     }
-    handle_->rowSet = r3::HeapNew<r3::RowSet>();
-    handle_->rowSet->AdoptDescriptions(descriptions, kFields);
-    handle_->rowSet->Prepare(name_.c_str());
-    handle_->rowSet->opened = 1;
+    handle_->rowSet = r3test::MakeRowSet(name_.c_str(), described, r3test::RowSetStage::kOpened);
     std::memset(&info_, 0, sizeof info_);
     info_.word0 = 1;
     info_.tableName = name_.data();

@@ -1,8 +1,11 @@
 // How fast and how lean the stand-in system runs the query programs the
 // driver generates: a query on eight fields of VBAP and a link from VBAK to
-// VBAP, each with its select loops, processstruct and the item writer.
+// VBAP, each with its select loops, processstruct and the item writer (the
+// end of the program frame comes from the driver's program fixture, named
+// at build time in R3_QUERY_FRAME_END).
 // Prints one line per measurement, "<name> <value>", for scripts/bench.sh,
-// which runs the same programs on an older build and prints the ratios.
+// which runs this bench on an older build too (with the frame that build's
+// fixture holds) and prints the ratios.
 //
 //   query_program_bench DIR SMALL_SCALE LARGE_SCALE [HUGE_SCALE]
 //
@@ -82,93 +85,22 @@ Lines Declarations(const std::vector<std::pair<std::string, Lines>>& files) {
   return p;
 }
 
-// getdata, processstruct and the item writer, as every query program has them.
-const Lines kFrame = {
-    "FORM getdata tables datatab structure zqdtab1024.",
-    "perform get_0 tables datatab.",
-    "append datatab. clear datatab.",
-    "data: len(11) type n.",
-    "len = strlen( reccount ).",
-    "shift len left deleting leading '0'.",
-    "concatenate len ':' reccount ':' into datatab-text.",
-    "insert datatab index 1.",
-    "endform.",
-    "FORM processstruct tables datatab structure zqdtab1024 using datastruct.",
-    "reccount = reccount + 1.",
-    "field-symbols <fs>.",
-    "do.",
-    "assign component sy-index of structure datastruct to <fs>.",
-    "if sy-subrc <> 0. exit. endif.",
-    "perform append_data tables datatab using <fs>.",
-    "enddo.",
-    "endform.",
-    " ",
-    "form append_data tables dt structure zqdtab1024 using ln.",
-    "  statics: index type i value 1.",
-    "  data: len(11) type n, buffer(1024), mt,",
-    "        width type i, tot type i, idx type i.",
-    "  field-symbols: <f1>, <f2>.",
-    "  do.",
-    "    assign component sy-index of structure ln to <f1>.",
-    "    if sy-subrc <> 0. exit. endif.",
-    "    describe field <f1> length len.",
-    "    describe field <f1> type mt.",
-    "    if len > 255.",
-    "      idx = sy-index - 1.",
-    "      assign component idx of structure ln to <f2>.",
-    "      if sy-subrc <> 0. exit. endif.",
-    "      len = <f2> - 1.",
-    "      shift len left deleting leading '0'.",
-    "      width = len + 2 + strlen( len ).",
-    "      if width <= 1024. buffer = <f1>. endif.",
-    "    else.",
-    "      idx = sy-index + 1.",
-    "      assign component idx of structure ln to <f2>.",
-    "      if sy-subrc = 0.",
-    "        describe field <f2> length width.",
-    "        if width > 255. continue. endif.",
-    "      endif.",
-    "      buffer = <f1>.",
-    "      if mt = 'I' or mt = 'P' or mt = 'F'.",
-    "        shift buffer left deleting leading space.",
-    "        len = strlen( buffer ).",
-    "      elseif mt = 's' or mt = 'b'.",
-    "        len = <f1> - 1. buffer = len.",
-    "        shift buffer left deleting leading '0'.",
-    "        len = strlen( buffer ).",
-    "      elseif mt = 'C' or mt = 'X'.",
-    "        len = strlen( buffer ).",
-    "      endif.",
-    "      shift len left deleting leading '0'.",
-    "      width = len + 2 + strlen( len ).",
-    "    endif.",
-    "    tot = index + width.",
-    "    if tot <= 1024.",
-    "      concatenate dt-text len ':' buffer ':' into dt-text.",
-    "      index = index + width.",
-    "    else.",
-    "      append dt. clear dt. index = 1.",
-    "      if width <= 1024.",
-    "        concatenate len ':' buffer ':' into dt-text.",
-    "        index = index + width.",
-    "      else.",
-    "        data: midx type i. midx = 1023 - strlen( len ).",
-    "        buffer = <f1>(midx).",
-    "        concatenate len ':' buffer into dt-text.",
-    "        append dt. clear dt.",
-    "        width = width - midx.",
-    "        while width > 1024.",
-    "          dt-text = <f1>+midx(1024).",
-    "          width = width - 1024. midx = midx + 1024.",
-    "        endwhile.",
-    "        index = width + 1.",
-    "        buffer = <f1>+midx.",
-    "        concatenate buffer ':' into dt-text.",
-    "      endif.",
-    "    endif.",
-    "  enddo.",
-    "endform.",
-};
+// getdata, processstruct and the item writer, as every query program has
+// them: getdata's first two lines, then the rest as the driver writes it,
+// from its program fixture.
+const Lines& Frame() {
+  static const Lines frame = [] {
+    Lines lines = {"FORM getdata tables datatab structure zqdtab1024.", "perform get_0 tables datatab."};
+    std::ifstream in(R3_QUERY_FRAME_END);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", R3_QUERY_FRAME_END);
+      std::exit(1);
+    }
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }();
+  return frame;
+}
 
 // The read form of data file t: its select into temptab and the loop that
 // hands each line on (to the next data file's form, or as a record).
@@ -203,7 +135,7 @@ constexpr double kVbapLineBytes = 62;
 
 Lines VbapQuery() {
   Lines p = Declarations({{"VBAP", kVbapFields}});
-  Add(p, kFrame);
+  Add(p, Frame());
   Add(p, ReadForm(0, true, "VBAP", kVbapFields, {}, {}));
   return p;
 }
@@ -212,12 +144,12 @@ Lines LinkQuery() {
   const Lines header = {"VBELN", "ERDAT", "KUNNR", "NETWR"};
   const Lines items = {"POSNR", "MATNR", "KWMENG", "NETWR"};
   Lines p = Declarations({{"VBAK", header}, {"VBAP", items}});
-  Add(p, kFrame);
+  Add(p, Frame());
   Add(p, ReadForm(0, false, "VBAK", header, {}, {}));
   const Lines link = {"data: begin of linkFields,", "0 like content-0-0,", "end of linkFields.",
-                      "statics lastLink like linkFields.", "linkFields-0 = content-0-0.",
-                      "if linkFields EQ lastLink.", "requery = 0.", "else.", "lastLink = linkFields.",
-                      "requery = 1.", "endif."};
+                      "statics lastLink like linkFields.", "statics linksread type i value 0.",
+                      "linkFields-0 = content-0-0.", "if linkFields EQ lastLink and linksread eq 1.", "requery = 0.",
+                      "else.", "lastLink = linkFields.", "linksread = 1.", "requery = 1.", "endif."};
   Add(p, ReadForm(1, true, "VBAP", items, link, {"VBELN = content-0-0"}));
   return p;
 }

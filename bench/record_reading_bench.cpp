@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hand_made_row_set.h"
 #include "query/query_state.h"
 #include "records/memo_store.h"
 #include "records/row_set.h"
@@ -47,18 +48,7 @@ ITAB_H MakeOutput(const std::vector<Field>& fields, int rows) {
 // A query state over the output, as the query export leaves it after a run.
 r3::QueryState* MakeState(const std::vector<Field>& fields, int rows) {
   auto* state = r3::HeapNew<r3::QueryState>();
-  state->rowSet = r3::HeapNew<r3::RowSet>();
-  auto* descriptions =
-      static_cast<r3::FieldDescription*>(r3::HeapAllocateZeroed(sizeof(r3::FieldDescription) * fields.size()));
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::snprintf(descriptions[i].name, sizeof descriptions[i].name, "F%zu", i);
-    descriptions[i].type = fields[i].type;
-    descriptions[i].length = fields[i].length;
-  }
-  state->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
-  state->rowSet->Prepare("");
-  state->rowSet->opened = 1;
-  state->rowSet->BuildColumns();
+  state->rowSet = r3test::MakeRowSet("", r3test::NumberedFields(fields), r3test::RowSetStage::kWithColumns);
   state->memoStores = static_cast<r3::MemoStore**>(r3::HeapAllocateZeroed(sizeof(r3::MemoStore*) * fields.size()));
   state->memoSlotCount = static_cast<std::uint16_t>(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {

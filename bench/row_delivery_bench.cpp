@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/column_layout.h"
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "output_items.h"
 #include "query/query_state.h"
 #include "records/row_set.h"
@@ -72,18 +71,8 @@ const RowOutput& Rows(int rows = kRows) {
 // leaves it; the reader is the caller's.
 r3::QueryState* MakeState() {
   auto* state = r3::HeapNew<r3::QueryState>();
-  state->rowSet = r3::HeapNew<r3::RowSet>();
-  auto* descriptions =
-      static_cast<r3::FieldDescription*>(r3::HeapAllocateZeroed(sizeof(r3::FieldDescription) * kFields.size()));
-  for (std::size_t i = 0; i < kFields.size(); ++i) {
-    std::snprintf(descriptions[i].name, sizeof descriptions[i].name, "F%zu", i);
-    descriptions[i].type = kFields[i].type;
-    descriptions[i].length = kFields[i].length;
-  }
-  state->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(kFields.size()));
-  if (state->rowSet->Prepare("") != 0) return state;
-  state->rowSet->opened = 1;
-  state->rowSet->BuildColumns();
+  state->rowSet = r3test::MakeRowSet("", r3test::NumberedFields(kFields), r3test::RowSetStage::kWithColumns);
+  if (state->rowSet == nullptr) return state;
   state->columnCount = static_cast<std::uint16_t>(kFields.size());
   return state;
 }

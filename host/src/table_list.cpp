@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "driver_error.h"
 
@@ -16,15 +17,18 @@ std::string LikePattern(const std::string& pattern) {
   return like;
 }
 
+// The start of a data cluster's name in the table list and at the open.
+constexpr std::string_view kClusterPrefix = "CL ";
+
 // An entry reads "name-description", or "CL name-description" for a data
 // cluster; a table name holds no "-".
 TableEntry SplitEntry(const char* text) {
   TableEntry entry;
   std::string all = text;
-  std::size_t dash = all.find('-', all.rfind("CL ", 0) == 0 ? 3 : 0);
+  entry.dataCluster = all.rfind(kClusterPrefix, 0) == 0;
+  std::size_t dash = all.find('-', entry.dataCluster ? kClusterPrefix.size() : 0);
   entry.name = all.substr(0, dash);
   if (dash != std::string::npos) entry.description = all.substr(dash + 1);
-  entry.dataCluster = all.rfind("CL ", 0) == 0;
   return entry;
 }
 

@@ -83,31 +83,6 @@ class SystemTest : public ::testing::Test {
     return connection;
   }
 
-  // Opens the data file name through the exports and fetches its
-  // information; a failure fails the current test.
-  static void OpenDataFile(r3::SapConnection* connection, const char* name,
-                           r3::DataFileHandle** handle, r3::DataFileInfo** info) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s", name);
-    std::uint16_t recognised = 0;
-    *handle = nullptr;
-    char errorText[255] = "";
-    EXPECT_EQ(SQLOpenDataFileIfRecognizedVer19(connection, 0, buffer, 0, 0, &recognised, handle, errorText), 0)
-        << name << ": " << errorText;
-    *info = nullptr;
-    EXPECT_EQ(SQLFetchDataFileInfo(*handle, 0, info, 0), 0);
-  }
-
-  // The index of the field named field in info; a missing one fails the
-  // current test and gives 0.
-  static int FieldIndexIn(const r3::DataFileInfo& info, const char* field) {
-    for (int j = 0; j < info.fieldCount; ++j) {
-      if (std::strcmp(info.fields[j].name, field) == 0) return j;
-    }
-    ADD_FAILURE() << "no field " << field;
-    return 0;
-  }
-
   static std::string host_;
   DriverLeakCheck leakCheck_;
 };

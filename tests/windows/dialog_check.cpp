@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "check_count.h"
+#include "check_main.h"
 #include "demo_logons.h"
 #include "driver_calls.h"
 #include "import_patch.h"
@@ -653,18 +654,11 @@ void ShootBitmaps() {
 
 }  // namespace
 
-int main() {
-  const char* system = std::getenv("R3_DEMO_SYSTEM");
-  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
-    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
-    return 1;
-  }
+const char* const check_main::kProgram = "dialog_check";
+
+void check_main::RunChecks(const char* system) {
   screenshots = std::getenv("R3_SCREENSHOTS");
-  driver_calls::driver = LoadLibraryA("r3driver.dll");
-  if (driver_calls::driver == nullptr) {
-    std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
-    return 1;
-  }
+  if (!driver_calls::LoadDriver()) return;
   realBeep = reinterpret_cast<BeepFunction>(ReplaceImport(
       driver_calls::driver, "user32.dll", "MessageBeep", reinterpret_cast<void*>(&CountingBeep)));
   Check(realBeep != nullptr, "r3driver.dll imports MessageBeep from user32.dll");
@@ -676,5 +670,4 @@ int main() {
   CheckTableListDialogs(system);
   ShootBitmaps();
   FreeLibrary(driver_calls::driver);
-  return check_count::Summary("dialog_check");
 }

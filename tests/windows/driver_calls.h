@@ -14,6 +14,14 @@ namespace driver_calls {
 
 inline HMODULE driver = nullptr;
 
+// Loads r3driver.dll from the program's folder into driver; a failure
+// counts as a failed check.
+inline bool LoadDriver() {
+  driver = LoadLibraryA("r3driver.dll");
+  if (driver == nullptr) check_count::Check(false, "LoadLibraryA(\"r3driver.dll\"), error %lu", GetLastError());
+  return driver != nullptr;
+}
+
 inline std::uint32_t Slot(const void* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }

@@ -13,41 +13,22 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "call_stdcall.h"
 #include "check_count.h"
+#include "check_main.h"
 #include "demo_logons.h"
+#include "driver_calls.h"
 #include "logon_records.h"
 
 namespace {
 
 using check_count::Check;
-
+using driver_calls::Call;
+using driver_calls::Slot;
 using r3::ExtendableLogonOptions;
 using r3::ServerLogonRecord;
 
 constexpr const char* kRebuiltOptions =
     "Client=100;Sys=DEV;SysNum=0;Lang=E;Trace=0;Group=;MsgSvr=;Enabled=0;Default=0;Cap=;";
-
-HMODULE driver = nullptr;
-
-
-std::uint32_t Slot(const void* p) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
-
-// Calls the export name with count slots; checks the stack pointer.
-std::int32_t Call(const char* name, std::initializer_list<std::uint32_t> slots) {
-  FARPROC function = GetProcAddress(driver, name);
-  if (function == nullptr) {
-    Check(false, "%s: not exported", name);
-    return -1;
-  }
-  std::int32_t result = -1;
-  std::int32_t moved = CallStdcall(reinterpret_cast<const void*>(function), slots.begin(),
-                                   static_cast<std::int32_t>(slots.size()), &result);
-  Check(moved == 0, "%s: stack pointer moved by %ld", name, static_cast<long>(moved));
-  return result;
-}
 
 struct Logon {
   std::int32_t result = -1;
@@ -145,19 +126,11 @@ void CheckAccessByAnyLetterCase(const char* system) {
 
 }  // namespace
 
-int main() {
-  const char* system = std::getenv("R3_DEMO_SYSTEM");
-  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
-    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
-    return 1;
-  }
-  driver = LoadLibraryA("r3driver.dll");
-  if (driver == nullptr) {
-    std::printf("FAIL: LoadLibraryA(\"r3driver.dll\"), error %lu\n", GetLastError());
-    return 1;
-  }
+const char* const check_main::kProgram = "logon_check";
+
+void check_main::RunChecks(const char* system) {
+  if (!driver_calls::LoadDriver()) return;
   CheckLogonCycle(system);
   CheckAccessByAnyLetterCase(system);
-  FreeLibrary(driver);
-  return check_count::Summary("logon_check");
+  FreeLibrary(driver_calls::driver);
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "check_count.h"
+#include "check_main.h"
 #include "connection.h"
 #include "driver.h"
 #include "driver_error.h"
@@ -68,16 +69,6 @@ void CheckMemoFiles(const char* system) {
 
 }  // namespace
 
-int main() {
-  const char* system = std::getenv("R3_DEMO_SYSTEM");
-  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
-    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
-    return 1;
-  }
-  try {
-    CheckMemoFiles(system);
-  } catch (const std::exception& e) {
-    Check(false, "%s", e.what());
-  }
-  return check_count::Summary("memo_file_check");
-}
+const char* const check_main::kProgram = "memo_file_check";
+
+void check_main::RunChecks(const char* system) { CheckMemoFiles(system); }

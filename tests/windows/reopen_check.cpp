@@ -15,6 +15,7 @@
 #include <string>
 
 #include "check_count.h"
+#include "check_main.h"
 #include "connection.h"
 #include "driver.h"
 #include "driver_error.h"
@@ -113,16 +114,6 @@ void CheckLinksThatBreak(const char* system) {
 
 }  // namespace
 
-int main() {
-  const char* system = std::getenv("R3_DEMO_SYSTEM");
-  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
-    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
-    return 1;
-  }
-  try {
-    CheckLinksThatBreak(system);
-  } catch (const std::exception& e) {
-    Check(false, "%s", e.what());
-  }
-  return check_count::Summary("reopen_check");
-}
+const char* const check_main::kProgram = "reopen_check";
+
+void check_main::RunChecks(const char* system) { CheckLinksThatBreak(system); }

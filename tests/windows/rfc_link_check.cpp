@@ -12,6 +12,7 @@
 #include <string>
 
 #include "check_count.h"
+#include "check_main.h"
 #include "demo_logons.h"
 #include "rfc_api.h"
 #include "rfc_testing.h"
@@ -295,15 +296,11 @@ void CheckBrokenServers() {
 
 }  // namespace
 
-int main() {
-  const char* system = std::getenv("R3_DEMO_SYSTEM");
-  if (system == nullptr || std::getenv("R3SIM_SERVER") == nullptr) {
-    std::printf("FAIL: R3_DEMO_SYSTEM and R3SIM_SERVER must be set\n");
-    return 1;
-  }
+const char* const check_main::kProgram = "rfc_link_check";
+
+void check_main::RunChecks(const char* system) {
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
   CheckFetchThroughServer(system);
   CheckBrokenServers();
-  return check_count::Summary("rfc_link_check");
 }

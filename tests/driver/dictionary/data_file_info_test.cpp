@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dictionary/data_file_handle.h"
+#include "driver_heap_test.h"
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "interface/exports.h"
 #include "records/row_set.h"
 
@@ -27,19 +29,10 @@ class OpenedDataFile {
   explicit OpenedDataFile(const std::vector<Field>& fields) {
     handle_ = new DataFileHandle;
     std::strcpy(handle_->name, "ZDEMO");
-    auto* descriptions =
-        static_cast<FieldDescription*>(HeapAllocateZeroed(fields.size() * sizeof(FieldDescription) + 1));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      std::strcpy(descriptions[i].name, fields[i].name);
-      descriptions[i].type = fields[i].type;
-      descriptions[i].length = fields[i].length;
-      std::strcpy(descriptions[i].text, fields[i].text);
-    }
-    auto* rowSet = new RowSet;
-    rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
-    EXPECT_EQ(rowSet->Prepare(handle_->name), 0);
-    rowSet->opened = 1;
-    handle_->rowSet = rowSet;
+    std::vector<r3test::DescribedField> described;
+    for (const Field& f : fields) described.push_back({f.name, f.type, f.length, f.text});
+    handle_->rowSet = r3test::MakeRowSet(handle_->name, described, r3test::RowSetStage::kOpened);
+    EXPECT_NE(handle_->rowSet, nullptr);
   }
   ~OpenedDataFile() { SQLCloseDataFile(0, &handle_, 0); }
   DataFileHandle* get() const { return handle_; }
@@ -48,15 +41,7 @@ class OpenedDataFile {
   DataFileHandle* handle_ = nullptr;
 };
 
-class DataFileInfoTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocksBefore_ = heap_testing::LiveBlocks(); }
-  void TearDown() override {
-    heap_testing::FailAllocation(0);
-    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
-  }
-  long blocksBefore_ = 0;
-};
+using DataFileInfoTest = r3test::DriverHeapTest;
 
 const std::vector<Field> kMixedFields = {
     {"F_CHAR", 'C', 10, "Character field"},

@@ -42,22 +42,6 @@ std::string ElementText(r3sim::Database& db, const std::string& rollname, const 
 
 }  // namespace
 
-std::string Latin1(const std::string& utf8) {
-  std::string bytes;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-      bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    } else {
-      bytes += '#';  // outside Latin-1
-      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return bytes;
-}
-
 r3::SapConnection* DictionaryTest::LogOn(const char* user, const char* password, const char* language,
                                          bool withDialogs) {
   const std::string options = std::string("Client=100;Sys=DEV;SysNum=0;Lang=") + language + ";";

@@ -9,6 +9,7 @@
 
 #include "dictionary/table_list_settings.h"
 #include "driver_system_test.h"
+#include "latin1.h"
 
 namespace r3test {
 
@@ -68,10 +69,6 @@ class DictionaryTest : public SystemTest {
   static std::string FieldText(const std::string& table, const std::string& field,
                                const std::string& language);
 };
-
-// The system file keeps UTF-8; the logon code page is Latin-1, with "#"
-// for other characters.
-std::string Latin1(const std::string& utf8);
 
 // Splits names[0..count) into entries.
 std::vector<ListEntry> Entries(char** names, std::int32_t count);

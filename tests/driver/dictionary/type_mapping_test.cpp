@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dictionary/column_layout.h"
-#include "dictionary/data_file_handle.h"
 
 namespace r3 {
 namespace {
@@ -52,21 +51,6 @@ TEST(TypeMapping, ColumnSpecTakesNameStringFormAndMapping) {
   EXPECT_EQ(spec.type, 255);
   EXPECT_EQ(spec.size, 0);
   EXPECT_EQ(spec.displayLength, 17);
-}
-
-TEST(DataFileHandleRecord, StartsUnlinkedAndEmpty) {
-  DataFileHandle handle;
-  EXPECT_EQ(handle.linkField, -1);
-  EXPECT_EQ(handle.tableClass, 0);
-  EXPECT_EQ(handle.cluster, nullptr);
-  EXPECT_EQ(handle.rowSet, nullptr);
-  EXPECT_EQ(handle.firstOfQuery, 0);
-  EXPECT_EQ(handle.lastOfQuery, 0);
-  EXPECT_EQ(handle.hasClient, 0);
-  EXPECT_STREQ(handle.name, "");
-  EXPECT_EQ(handle.savedProgram, nullptr);
-  EXPECT_EQ(handle.queryState, nullptr);
-  EXPECT_EQ(handle.recordLayout, nullptr);
 }
 
 }  // namespace

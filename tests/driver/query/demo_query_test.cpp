@@ -15,16 +15,17 @@
 #include <map>
 #include <optional>
 
-#include "driver_system_test.h"
 #include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/index_records.h"
+#include "latin1.h"
 #include "query/program_lines.h"
 #include "query/query_state.h"
 #include "query/record_placement.h"
 #include "records/memo_store.h"
 #include "records/row_set.h"
 #include "remote/program_output_reader.h"
+#include "report_test.h"
 #include "system/cluster_store.h"
 #include "system/dictionary.h"
 
@@ -56,80 +57,18 @@ std::string Normalized(std::string value) {
   return value;
 }
 
-class DemoQueryTest : public SystemTest {
+class DemoQueryTest : public ReportTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    connection_ = LogOnSilently();
-    ASSERT_NE(connection_, nullptr);
-  }
-  void TearDown() override {
-    for (r3::DataFileInfo*& info : infos_) SQLFreeDataFileInfo(&info, 0);
-    for (r3::DataFileHandle*& handle : handles_) SQLCloseDataFile(0, &handle, 0);
-    handles_.clear();
-    infos_.clear();
-    SQLLogOffSQLServer(connection_, 0);
-    SystemTest::TearDown();
-  }
-
-  // Opens a data file of the query; returns its index.
-  int Open(const char* name) {
-    r3::DataFileHandle* handle = nullptr;
-    r3::DataFileInfo* info = nullptr;
-    OpenDataFile(connection_, name, &handle, &info);
-    handles_.push_back(handle);
-    infos_.push_back(info);
-    return static_cast<int>(handles_.size()) - 1;
-  }
-
-  int FieldIndex(int t, const char* field) { return FieldIndexIn(*infos_[t], field); }
-
-  // Delivers the fields in record 1, in field order as the program writes them.
-  void Deliver(int t, std::initializer_list<const char*> fields) {
-    std::uint16_t offset = 0;
-    for (const char* name : fields) {
-      r3::FieldInfo& field = infos_[t]->fields[FieldIndex(t, name)];
-      field.usedInRecord1 = 1;
-      field.offsetInRecord1 = offset;
-      offset = static_cast<std::uint16_t>(offset + field.valueSize);
-      ++infos_[t]->record1FieldCount;
-    }
-  }
-
-  r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3) {
-    r3::TableLink link;
-    std::memset(&link, 0, sizeof link);
-    link.from = infos_[from];
-    link.to = infos_[to];
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-      link.fromFields[p] = static_cast<std::uint16_t>(FieldIndex(from, pairs[p].first));
-      link.toFields[p] = static_cast<std::uint16_t>(FieldIndex(to, pairs[p].second));
-    }
-    link.pairCount = static_cast<std::uint16_t>(pairs.size());
-    link.joinType = joinType;
-    return link;
-  }
-
-  int Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
-          int runNow = 1, std::vector<r3::IndexChoice*> choices = {}) {
-    errorText_[0] = '\0';
-    return SQLBuildAndExecSQLQueryVer20(connection_, 0, handles_.data(), infos_.data(), 0, 0, 0, choices.data(),
-                                        static_cast<std::int32_t>(handles_.size()), conditions.data(),
-                                        static_cast<std::int32_t>(conditions.size()), links.data(),
-                                        static_cast<std::int32_t>(links.size()), runNow, 0, 0, nullptr, errorText_);
-  }
-
   // The records of the output, columns joined by "|", sorted; the record
   // count the export read must match their number. Only the columns that a
   // record buffer receives are shown.
   Records Output() {
-    r3::QueryState* state = handles_[0]->queryState;
+    r3::QueryState* state = report_.handles[0]->queryState;
     EXPECT_NE(state, nullptr);
     if (state == nullptr || state->outputReader == nullptr) return {};
     const std::uint16_t columns = state->columnCount;
     std::vector<bool> placed(columns, false);
-    for (const r3::DataFileHandle* handle : handles_) {
+    for (const r3::DataFileHandle* handle : report_.handles) {
       const r3::RecordLayout& layout = *handle->recordLayout;
       for (int i = 0; i < layout.list1Count; ++i) placed.at(layout.list1[i].column) = true;
       for (int i = 0; i < layout.list2Count; ++i) placed.at(layout.list2[i].column) = true;
@@ -152,67 +91,37 @@ class DemoQueryTest : public SystemTest {
     std::sort(records.begin(), records.end());
     return records;
   }
-
-  r3::SapConnection* connection_ = nullptr;
-  std::vector<r3::DataFileHandle*> handles_;
-  std::vector<r3::DataFileInfo*> infos_;
-  char errorText_[255] = "";
-};
-
-// A condition whose ranges live as long as it does.
-struct Condition {
-  using Bounds = std::vector<std::pair<const char*, const char*>>;
-  const char* table;
-  const char* field;
-  bool include;
-  Bounds bounds;
-  std::vector<std::string> values;
-  std::vector<r3::ValueRange> ranges;
-  r3::SelectionCondition record;
-  Condition(const Condition& o) : Condition(o.table, o.field, o.include, o.bounds) {}
-  Condition& operator=(const Condition&) = delete;
-  Condition(const char* tableName, const char* fieldName, bool included, Bounds given)
-      : table(tableName), field(fieldName), include(included), bounds(std::move(given)) {
-    values.reserve(bounds.size() * 2);
-    for (const auto& b : bounds) {
-      const char* low = b.first != nullptr ? values.emplace_back(b.first).c_str() : nullptr;
-      const char* high = b.second != nullptr ? values.emplace_back(b.second).c_str() : nullptr;
-      ranges.push_back({low, 1, high, 1});
-    }
-    record = {table, field, 11, 0, static_cast<std::int16_t>(include ? 1 : 0),
-              static_cast<std::uint16_t>(ranges.size()), ranges.data()};
-  }
 };
 
 TEST_F(DemoQueryTest, OneTableWithSelections) {
   struct Case {
     const char* name;
-    std::vector<Condition> conditions;
+    std::vector<TextCondition> conditions;
     const char* where;
   };
   std::vector<Case> cases;
   cases.push_back({"no selection", {}, ""});
-  cases.push_back({"equality", {Condition("MARA", "MTART", true, {{"HALB", "HALB"}})}, "AND MTART = 'HALB'"});
+  cases.push_back({"equality", {TextCondition("MARA", "MTART", {{"HALB", "HALB"}})}, "AND MTART = 'HALB'"});
   cases.push_back({"range and exclusion",
-                   {Condition("MARA", "MATNR", true, {{"MAT-000005", "MAT-000030"}}),
-                    Condition("MARA", "MTART", false, {{"HALB", "HALB"}})},
+                   {TextCondition("MARA", "MATNR", {{"MAT-000005", "MAT-000030"}}),
+                    TextCondition("MARA", "MTART", {{"HALB", "HALB"}}, false)},
                    "AND MATNR BETWEEN 'MAT-000005' AND 'MAT-000030' AND MTART <> 'HALB'"});
-  cases.push_back({"patterns", {Condition("MARA", "MATNR", true, {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
+  cases.push_back({"patterns", {TextCondition("MARA", "MATNR", {{"VELDRIX_LIKEMAT-00001?", "VELDRIX_LIKEMAT-00001?"},
                                                                   {"VELDRIX_STARTWITHMAT-00003", "VELDRIX_STARTWITHMAT-00003"}})},
                    "AND (MATNR LIKE 'MAT-00001_' OR MATNR LIKE 'MAT-00003%')"});
   cases.push_back({"an underscore that is itself",
-                   {Condition("MARA", "MATNR", false, {{"VELDRIX_LIKEMAT_00001*", "VELDRIX_LIKEMAT_00001*"}})},
+                   {TextCondition("MARA", "MATNR", {{"VELDRIX_LIKEMAT_00001*", "VELDRIX_LIKEMAT_00001*"}}, false)},
                    "AND MATNR NOT GLOB 'MAT_00001*'"});
-  cases.push_back({"a bound with a Latin-1 letter", {Condition("MARA", "MATNR", true, {{"MAT-00001\xC4", nullptr}})},
+  cases.push_back({"a bound with a Latin-1 letter", {TextCondition("MARA", "MATNR", {{"MAT-00001\xC4", nullptr}})},
                    "AND MATNR >= CAST(X'4D41542D3030303031C4' AS TEXT)"});
-  cases.push_back({"a value made of quotes matches nothing", {Condition("MARA", "MATNR", true, {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
+  cases.push_back({"a value made of quotes matches nothing", {TextCondition("MARA", "MATNR", {{"' OR 'X' = 'X", "' OR 'X' = 'X"}})},
                    "AND MATNR = ''' OR ''X'' = ''X'"});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open("MARA-Material master");
-    Deliver(t, {"MATNR", "ERSDA", "MTART", "BRGEW"});
+    Use(t, 1, {"MATNR", "ERSDA", "MTART", "BRGEW"});
     std::vector<r3::SelectionCondition*> conditions;
-    for (Condition& condition : c.conditions) conditions.push_back(&condition.record);
+    for (TextCondition& condition : c.conditions) conditions.push_back(&condition.record);
     ASSERT_EQ(Run({}, conditions), 0) << errorText_;
     EXPECT_EQ(Output(), Sql(std::string("SELECT MATNR, ERSDA, MTART, BRGEW FROM MARA WHERE MANDT = '100' ") + c.where));
     TearDown();
@@ -247,10 +156,10 @@ TEST_F(DemoQueryTest, LinkedTables) {
     SCOPED_TRACE(c.name);
     int mara = Open("MARA");
     int makt = Open("MAKT");
-    Deliver(mara, {"MATNR", "MTART"});
-    if (c.maktDelivers) Deliver(makt, {"SPRAS", "MAKTX"});
+    Use(mara, 1, {"MATNR", "MTART"});
+    if (c.maktDelivers) Use(makt, 1, {"SPRAS", "MAKTX"});
     r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, c.joinType);
-    Condition english("MAKT", "SPRAS", true, {{"E", "E"}});
+    TextCondition english("MAKT", "SPRAS", {{"E", "E"}});
     ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
     EXPECT_EQ(Output(), Sql(c.sql));
     TearDown();
@@ -263,11 +172,11 @@ TEST_F(DemoQueryTest, ALinkedTableThatDeliversNoField) {
   int vbak = Open("VBAK");
   int kna1 = Open("KNA1");
   int vbap = Open("VBAP");
-  Deliver(vbak, {"VBELN", "KUNNR"});
-  Deliver(vbap, {"POSNR"});
+  Use(vbak, 1, {"VBELN", "KUNNR"});
+  Use(vbap, 1, {"POSNR"});
   r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
   r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
-  Condition orders("VBAK", "VBELN", true, {{"0005000000", "0005000030"}});
+  TextCondition orders("VBAK", "VBELN", {{"0005000000", "0005000030"}});
   ASSERT_EQ(Run({&customer, &items}, {&orders.record}), 0) << errorText_;
   Records expected = Sql("SELECT H.VBELN, H.KUNNR, P.POSNR FROM VBAK H "
                          "JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
@@ -277,25 +186,11 @@ TEST_F(DemoQueryTest, ALinkedTableThatDeliversNoField) {
   EXPECT_EQ(Output(), expected);
 }
 
-// The system file keeps UTF-8; the programs see the logon code page.
-std::string Latin1(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xC0 && i + 1 < utf8.size()) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 TEST_F(DemoQueryTest, SelectionsWithLatin1Letters) {
   int makt = Open("MAKT");
-  Deliver(makt, {"MATNR", "SPRAS", "MAKTX"});
-  Condition german("MAKT", "SPRAS", true, {{"D", "D"}});
-  Condition gauge("MAKT", "MAKTX", true, {{"VELDRIX_STARTWITHMa\xDF", "VELDRIX_STARTWITHMa\xDF"},
+  Use(makt, 1, {"MATNR", "SPRAS", "MAKTX"});
+  TextCondition german("MAKT", "SPRAS", {{"D", "D"}});
+  TextCondition gauge("MAKT", "MAKTX", {{"VELDRIX_STARTWITHMa\xDF", "VELDRIX_STARTWITHMa\xDF"},
                                           {"Schmier\xF6l M8", "Schmier\xF6l M8"}});
   ASSERT_EQ(Run({}, {&german.record, &gauge.record}), 0) << errorText_;
   Records expected;
@@ -312,13 +207,13 @@ TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   int vbak = Open("VBAK");
   int kna1 = Open("KNA1");
   int vbap = Open("VBAP");
-  Deliver(vbak, {"VBELN", "ERZET", "KUNNR", "NETWR"});
-  Deliver(kna1, {"KUNNR", "NAME1"});
-  Deliver(vbap, {"POSNR", "MATNR"});
+  Use(vbak, 1, {"VBELN", "ERZET", "KUNNR", "NETWR"});
+  Use(kna1, 1, {"KUNNR", "NAME1"});
+  Use(vbap, 1, {"POSNR", "MATNR"});
   r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
   r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
-  Condition orders("VBAK", "VBELN", true, {{"0005000000", "0005000030"}});
-  Condition lowItems("VBAP", "POSNR", true, {{nullptr, "000020"}});
+  TextCondition orders("VBAK", "VBELN", {{"0005000000", "0005000030"}});
+  TextCondition lowItems("VBAP", "POSNR", {{nullptr, "000020"}});
   ASSERT_EQ(Run({&customer, &items}, {&orders.record, &lowItems.record}), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT H.VBELN, H.ERZET, H.KUNNR, H.NETWR, K.KUNNR, K.NAME1, P.POSNR, P.MATNR "
                           "FROM VBAK H JOIN KNA1 K ON K.MANDT = H.MANDT AND K.KUNNR = H.KUNNR "
@@ -331,8 +226,8 @@ TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   SetUp();
   int a = Open("T001W");
   int b = Open("T001W");
-  Deliver(a, {"WERKS"});
-  Deliver(b, {"WERKS"});
+  Use(a, 1, {"WERKS"});
+  Use(b, 1, {"WERKS"});
   r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, 7);  // offered as "greater than": b.WERKS < a.WERKS
   ASSERT_EQ(Run({&greater}), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT A.WERKS, B.WERKS FROM T001W A JOIN T001W B ON B.MANDT = A.MANDT AND "
@@ -344,8 +239,8 @@ TEST_F(DemoQueryTest, AFirstOuterRowWithInitialLinkValuesIsLinked) {
   // links to the BSEG lines without a customer.
   int types = Open("ZKVR_TYPES");
   int bseg = Open("BSEG");
-  Deliver(types, {"ID", "F_CHAR"});
-  Deliver(bseg, {"BELNR", "BUZEI"});
+  Use(types, 1, {"ID", "F_CHAR"});
+  Use(bseg, 1, {"BELNR", "BUZEI"});
   r3::TableLink link = Link(types, bseg, {{"F_CHAR", "KUNNR"}});
   ASSERT_EQ(Run({&link}), 0) << errorText_;
   Records expected = Sql("SELECT T.ID, COALESCE(RTRIM(T.F_CHAR), ''), B.BELNR, B.BUZEI FROM ZKVR_TYPES T JOIN BSEG B "
@@ -357,7 +252,7 @@ TEST_F(DemoQueryTest, AFirstOuterRowWithInitialLinkValuesIsLinked) {
 
 TEST_F(DemoQueryTest, OutOfMemoryAtEveryAllocation) {
   int t = Open("ZKVR_LTEXT");
-  Deliver(t, {"ID", "LTEXT"});
+  Use(t, 1, {"ID", "LTEXT"});
   int runsThatFailedAfter = 0;  // the output reader's allocation comes after the run
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
@@ -373,12 +268,12 @@ TEST_F(DemoQueryTest, OutOfMemoryAtEveryAllocation) {
     }
     if (result == 0) {
       // Only a memo store may have lost its file (it then stores nothing).
-      EXPECT_FALSE(handles_[0]->queryState->memoStores[1]->HasFile());
+      EXPECT_FALSE(report_.handles[0]->queryState->memoStores[1]->HasFile());
       continue;
     }
     EXPECT_EQ(result, 2) << errorText_;
-    EXPECT_EQ(handles_[0]->queryState, nullptr) << "nothing is kept";
-    if (handles_[0]->rowSet->ColumnCount() > 0 && RfcTestProgramsSent() != sent) ++runsThatFailedAfter;
+    EXPECT_EQ(report_.handles[0]->queryState, nullptr) << "nothing is kept";
+    if (report_.handles[0]->rowSet->ColumnCount() > 0 && RfcTestProgramsSent() != sent) ++runsThatFailedAfter;
     ASSERT_LT(n, 2000);
   }
   EXPECT_LE(runsThatFailedAfter, 1);
@@ -386,19 +281,19 @@ TEST_F(DemoQueryTest, OutOfMemoryAtEveryAllocation) {
 
 TEST_F(DemoQueryTest, TypesAndLongValuesArriveWhole) {
   int types = Open("ZKVR_TYPES");
-  Deliver(types, {"ID", "F_CHAR", "F_NUMC", "F_DATS", "F_TIMS", "F_DEC", "F_INT4", "F_INT1", "F_INT2"});
+  Use(types, 1, {"ID", "F_CHAR", "F_NUMC", "F_DATS", "F_TIMS", "F_DEC", "F_INT4", "F_INT1", "F_INT2"});
   ASSERT_EQ(Run(), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT ID, RTRIM(F_CHAR), F_NUMC, F_DATS, F_TIMS, F_DEC, F_INT4, F_INT1, F_INT2 "
                           "FROM ZKVR_TYPES WHERE MANDT = '100'"));
   TearDown();
   SetUp();
   int texts = Open("ZKVR_LTEXT");
-  Deliver(texts, {"ID", "LTEXT"});
+  Use(texts, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
   Records expected;
   for (const std::string& row : Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100'")) expected.push_back(Latin1(row));
   EXPECT_EQ(Output(), expected);
-  EXPECT_NE(handles_[0]->queryState->memoStores[1], nullptr);
+  EXPECT_NE(report_.handles[0]->queryState->memoStores[1], nullptr);
 }
 
 TEST_F(DemoQueryTest, DataClusters) {
@@ -406,39 +301,39 @@ TEST_F(DemoQueryTest, DataClusters) {
     const char* name;
     const char* cluster;
     std::vector<const char*> fields;
-    std::vector<Condition> conditions;
+    std::vector<TextCondition> conditions;
     Records expected;
   };
   std::vector<Case> cases;
   cases.push_back({"structure piece, key condition", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "ABKRS", "BEGDA", "WAERS"},
-                   {Condition("CL PAYROLL_HEADER", "PERNR", true, {{"00001004", "00001004"}})},
+                   {TextCondition("CL PAYROLL_HEADER", "PERNR", {{"00001004", "00001004"}})},
                    {"00001004|00001|D1|20240101|CHF", "00001004|00002|D1|20240201|CHF"}});
   cases.push_back({"single-field piece with a reference field", "CL PAYROLL_CURRENCY", {"PERNR", "SEQNR", "WAERS"},
-                   {Condition("CL PAYROLL_CURRENCY", "SEQNR", true, {{"00002", "00002"}}),
-                    Condition("CL PAYROLL_CURRENCY", "WAERS", true, {{"CHF", "CHF"}})},
+                   {TextCondition("CL PAYROLL_CURRENCY", "SEQNR", {{"00002", "00002"}}),
+                    TextCondition("CL PAYROLL_CURRENCY", "WAERS", {{"CHF", "CHF"}})},
                    {"00001004|00002|CHF", "00001008|00002|CHF", "00001012|00002|CHF"}});
   cases.push_back({"single-field piece without a reference table", "CL PAYROLL_NOTE", {"PERNR", "SEQNR", "PAYROLL_NOTE"},
-                   {Condition("CL PAYROLL_NOTE", "PERNR", true, {{"00001001", "00001001"}})},
+                   {TextCondition("CL PAYROLL_NOTE", "PERNR", {{"00001001", "00001001"}})},
                    {"00001001|00001|Regular run", "00001001|00002|Regular run, corrected"}});
   cases.push_back({"table piece, data condition", "CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "LGART"},
-                   {Condition("CL PAYROLL_RESULTS", "PERNR", true, {{"00001002", "00001003"}}),
-                    Condition("CL PAYROLL_RESULTS", "LGART", true, {{"VELDRIX_STARTWITH/", "VELDRIX_STARTWITH/"}})},
+                   {TextCondition("CL PAYROLL_RESULTS", "PERNR", {{"00001002", "00001003"}}),
+                    TextCondition("CL PAYROLL_RESULTS", "LGART", {{"VELDRIX_STARTWITH/", "VELDRIX_STARTWITH/"}})},
                    // the fourth wage type of an employee with an odd number is a /101 too
                    {"00001002|00001|/101", "00001002|00001|/101", "00001002|00001|/560", "00001002|00002|/101",
                     "00001002|00002|/101", "00001002|00002|/560",
                     "00001003|00001|/101", "00001003|00001|/560", "00001003|00002|/101", "00001003|00002|/560"}});
   cases.push_back({"table piece, a pattern keeps letter case", "CL PAYROLL_RESULTS", {"PERNR", "SEQNR", "BTEXT"},
-                   {Condition("CL PAYROLL_RESULTS", "PERNR", true, {{"00001001", "00001001"}}),
-                    Condition("CL PAYROLL_RESULTS", "BTEXT", true, {{"VELDRIX_LIKE*pay", "VELDRIX_LIKE*pay"},
+                   {TextCondition("CL PAYROLL_RESULTS", "PERNR", {{"00001001", "00001001"}}),
+                    TextCondition("CL PAYROLL_RESULTS", "BTEXT", {{"VELDRIX_LIKE*pay", "VELDRIX_LIKE*pay"},
                                                                     {"VELDRIX_LIKE*GROSS", "VELDRIX_LIKE*GROSS"}})},
                    {"00001001|00001|Basic pay", "00001001|00001|Net pay", "00001001|00002|Basic pay",
                     "00001001|00002|Net pay"}});
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open(c.cluster);
-    for (const char* field : c.fields) Deliver(t, {field});
+    for (const char* field : c.fields) Use(t, 1, {field});
     std::vector<r3::SelectionCondition*> conditions;
-    for (Condition& condition : c.conditions) conditions.push_back(&condition.record);
+    for (TextCondition& condition : c.conditions) conditions.push_back(&condition.record);
     ASSERT_EQ(Run({}, conditions), 0) << errorText_;
     EXPECT_EQ(Output(), c.expected);
     TearDown();
@@ -449,8 +344,8 @@ TEST_F(DemoQueryTest, DataClusters) {
 TEST_F(DemoQueryTest, KeptForLookupsSendsNothing) {
   int mara = Open("MARA");
   int makt = Open("MAKT");
-  Deliver(mara, {"MATNR"});
-  Deliver(makt, {"MAKTX"});
+  Use(mara, 1, {"MATNR"});
+  Use(makt, 1, {"MAKTX"});
   r3::TableLink link = Link(mara, makt, {{"MATNR", "MATNR"}});
   std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(makt, "MATNR"));
   r3::IndexInfo index{};
@@ -460,17 +355,17 @@ TEST_F(DemoQueryTest, KeptForLookupsSendsNothing) {
   unsigned sent = RfcTestProgramsSent();
   ASSERT_EQ(Run({&link}, {}, 0, {&choice, &choice}), 0) << errorText_;
   EXPECT_EQ(RfcTestProgramsSent(), sent);
-  ASSERT_NE(handles_[0]->savedProgram, nullptr);
-  EXPECT_EQ(handles_[1]->linkField, key);
+  ASSERT_NE(report_.handles[0]->savedProgram, nullptr);
+  EXPECT_EQ(report_.handles[1]->linkField, key);
 }
 
 TEST_F(DemoQueryTest, OneDataFieldOfAClusterSendsNothing) {
   int t = Open("CL PAYROLL_HEADER");
-  Deliver(t, {"WAERS"});
+  Use(t, 1, {"WAERS"});
   unsigned sent = RfcTestProgramsSent();
   ASSERT_EQ(Run(), 0) << errorText_;
   EXPECT_EQ(RfcTestProgramsSent(), sent);
-  EXPECT_EQ(handles_[0]->queryState, nullptr);
+  EXPECT_EQ(report_.handles[0]->queryState, nullptr);
 }
 
 // Values that cannot stand in the program as they are: each query is
@@ -498,7 +393,7 @@ TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open(c.table);
-    Deliver(t, {c.field});
+    Use(t, 1, {c.field});
     r3::ValueRange range{c.value, 1, c.value, 1};
     r3::SelectionCondition condition{c.table, c.field, c.valueType, 0, 1, 1, &range};
     const unsigned sent = RfcTestProgramsSent();
@@ -525,7 +420,7 @@ TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
   for (const Lookup& c : lookups) {
     SCOPED_TRACE(c.name);
     int t = Open(c.table);
-    Deliver(t, {c.field});
+    Use(t, 1, {c.field});
     std::uint16_t key = static_cast<std::uint16_t>(FieldIndex(t, c.field));
     r3::IndexInfo index{};
     index.keyCount = 1;
@@ -538,7 +433,7 @@ TEST_F(DemoQueryTest, ValuesThatCannotBeALiteralAreRefusedBeforeSending) {
     char errorText[255] = "";
     auto lookUp = [&](const char* value, int changed) {
       recordRead = 7;
-      return SQLLookupMatchingRecurringRecord(connection_, handles_[t], value, 0, 11, changed, record.data(),
+      return SQLLookupMatchingRecurringRecord(connection_, report_.handles[t], value, 0, 11, changed, record.data(),
                                               nulls.data(), nullptr, nullptr, &recordRead, errorText);
     };
     ASSERT_EQ(lookUp(c.found, 1), 0) << errorText;
@@ -572,7 +467,7 @@ TEST_F(DemoQueryTest, NumbersOnAPackedClusterFieldFindTheRowsTheyName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int t = Open("CL PAYROLL_RESULTS");
-    Deliver(t, {"PERNR", "SEQNR", "LGART", "BETRG"});
+    Use(t, 1, {"PERNR", "SEQNR", "LGART", "BETRG"});
     r3::ValueRange range = c.range;
     r3::SelectionCondition condition{"CL PAYROLL_RESULTS", "BETRG", 7, 0, 1, 1, &range};
     ASSERT_EQ(Run({}, {&condition}), 0) << errorText_;
@@ -634,6 +529,7 @@ class PatternQueryTest : public DemoQueryTest {
     std::snprintf(password, sizeof password, "%s", kDemo.password);
     char errorText[255] = "";
     ASSERT_EQ(SQLLogOnSQLServerVer16(&record, &connection_, password, 1, errorText), 0) << errorText;
+    report_.SetConnection(connection_);
   }
 
   // The rows of an SQL query on this system's file, as Sql gives them.
@@ -698,8 +594,8 @@ TEST_F(PatternQueryTest, APatternMeansTheSameOnATableAndOnADataCluster) {
     for (const char* dataFile : {"ZKVR_PTEXT", "CL PATTERN_TEXTS"}) {
       SCOPED_TRACE(dataFile);
       int t = Open(dataFile);
-      Deliver(t, {"ID", "PTEXT"});
-      Condition condition(dataFile, "PTEXT", c.include, {{c.value, c.value}});
+      Use(t, 1, {"ID", "PTEXT"});
+      TextCondition condition(dataFile, "PTEXT", {{c.value, c.value}}, c.include);
       ASSERT_EQ(Run({}, {&condition.record}), 0) << errorText_;
       EXPECT_EQ(Output(), expected);
       TearDown();

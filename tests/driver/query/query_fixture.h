@@ -16,11 +16,13 @@
 #include "dictionary/column_layout.h"
 #include "dictionary/data_file_handle.h"
 #include "dictionary/data_file_open.h"
+#include "hand_made_row_set.h"
 #include "interface/data_file_records.h"
 #include "query/program_lines.h"
 #include "interface/query_records.h"
 #include "query/query_state.h"
 #include "records/row_set.h"
+#include "report_files.h"
 
 namespace query_test {
 
@@ -48,28 +50,23 @@ class TestDataFile {
     std::snprintf(handle_->name, sizeof handle_->name, "%s", name);
     handle_->tableClass = tableClass;
     handle_->hasClient = hasClient ? 1 : 0;
-    auto* descriptions = static_cast<r3::FieldDescription*>(
-        r3::HeapAllocateZeroed(sizeof(r3::FieldDescription) * (fields_.size() + 1)));
+    std::vector<r3test::DescribedField> described;
     infos_.resize(fields_.size());
     for (std::size_t j = 0; j < fields_.size(); ++j) {
-      r3::FieldDescription& d = descriptions[j];
-      std::snprintf(d.name, sizeof d.name, "%s", fields_[j].name);
-      d.type = fields_[j].type;
-      d.length = fields_[j].length;
-      r3::SapTypeMapping mapping = r3::MapSapType(d.type, d.length);
+      const Field& f = fields_[j];
+      described.push_back({f.name, f.type, f.length, ""});
+      r3::SapTypeMapping mapping = r3::MapSapType(f.type, f.length);
       r3::FieldInfo& info = infos_[j];
       std::memset(&info, 0, sizeof info);
-      names_.emplace_back(fields_[j].name);
+      names_.emplace_back(f.name);
       info.name = names_.back().data();
       info.valueType = mapping.type;
       info.valueSize = mapping.size;
       info.altType = 11;
-      info.displayLength = static_cast<std::uint16_t>(r3::DisplayLengthOf(d.type, d.length));
+      info.displayLength = static_cast<std::uint16_t>(r3::DisplayLengthOf(f.type, f.length));
     }
-    handle_->rowSet = new r3::RowSet;
-    handle_->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields_.size()));
-    EXPECT_EQ(handle_->rowSet->Prepare(name), 0);
-    handle_->rowSet->opened = 1;
+    handle_->rowSet = r3test::MakeRowSet(name, described, r3test::RowSetStage::kOpened);
+    EXPECT_NE(handle_->rowSet, nullptr);
     tableName_ = name;
     std::memset(&info_, 0, sizeof info_);
     info_.word0 = 1;
@@ -143,19 +140,9 @@ struct TestQuery {
 
 // A link over the given pairs.
 inline r3::TableLink MakeLink(TestDataFile& from, TestDataFile& to,
-                              std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs,
+                              const std::vector<std::pair<std::uint16_t, std::uint16_t>>& pairs,
                               std::uint16_t joinType = 3) {
-  r3::TableLink link;
-  std::memset(&link, 0, sizeof link);
-  link.from = from.info();
-  link.to = to.info();
-  for (std::size_t p = 0; p < pairs.size() && p < 10; ++p) {
-    link.fromFields[p] = pairs[p].first;
-    link.toFields[p] = pairs[p].second;
-  }
-  link.pairCount = static_cast<std::uint16_t>(pairs.size());
-  link.joinType = joinType;
-  return link;
+  return r3test::MakeLink(from.info(), to.info(), pairs, joinType);
 }
 
 // A query state on the data files, as the query export makes it before it

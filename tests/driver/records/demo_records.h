@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "driver_system_test.h"
 #include "interface/data_file_records.h"
 #include "interface/index_records.h"
 #include "interface/query_records.h"
+#include "latin1.h"
+#include "report_test.h"
+#include "temporary_folder.h"
 
 namespace r3test {
 
@@ -25,52 +27,19 @@ using Rows = std::vector<Row>;
 // is written with %.12g (as Shown writes the driver's doubles).
 Rows Sql(const std::string& query);
 
-// A UTF-8 text as the system hands it to the driver: in Latin-1.
-std::string Latin1(const std::string& utf8);
-
-// The report engine's buffers for one data file: record buffer 1 and 2 with
-// their null flags, filled with a pattern before each read so that what was
-// not written shows.
-struct Buffers {
-  std::vector<unsigned char> record1, record2;
-  std::vector<std::uint16_t> nulls1, nulls2;
-  void Fill() {
-    std::fill(record1.begin(), record1.end(), 0xA5);
-    std::fill(record2.begin(), record2.end(), 0xA5);
-    std::fill(nulls1.begin(), nulls1.end(), 0x5A5A);
-    std::fill(nulls2.begin(), nulls2.end(), 0x5A5A);
-  }
-  bool Untouched2() const {
-    for (unsigned char b : record2) {
-      if (b != 0xA5) return false;
-    }
-    for (std::uint16_t n : nulls2) {
-      if (n != 0x5A5A) return false;
-    }
-    return true;
-  }
-};
-
-class RecordsTest : public SystemTest {
+// The report fixture with a temporary folder of its own for the memo files,
+// which must all be gone when a test ends. Before each read the buffers are
+// filled with a pattern, so that what was not written shows.
+class RecordsTest : public ReportTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Opens a data file; returns its index in the query.
-  int Open(const char* name);
-  int FieldIndex(int t, const char* field);
-  // Marks the fields for record buffer 1 (or 2), in field order, at
-  // offsets one after the other.
-  void Use(int t, int record, std::initializer_list<const char*> fields);
-
-  int Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
-          int runNow = 1, std::vector<r3::IndexChoice*> choices = {});
-  // The same for a query on some of the data files, in the order given.
-  int RunOn(std::vector<int> files, std::vector<r3::TableLink*> links = {},
-            std::vector<r3::SelectionCondition*> conditions = {}, int runNow = 1,
-            std::vector<r3::IndexChoice*> choices = {});
-  r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3);
+  // Fills data file t's record buffers and null flags with the pattern.
+  void Fill(int t);
+  // True when the read left data file t's record buffer 2 and its null
+  // flags as Fill made them.
+  bool Untouched2(int t) const;
 
   // One read of data file t into its buffers: the result, and record read;
   // errorText (255 bytes) gets what the read writes there.
@@ -86,26 +55,9 @@ class RecordsTest : public SystemTest {
   // values of both buffers, buffer 2 after buffer 1.
   Rows ReadAll(int t, bool withRecord2 = true);
 
-  std::vector<std::string> MemoFiles() const;
+  std::vector<std::string> MemoFiles() const { return tmpdir_.Files(); }
 
-  r3::SapConnection* connection_ = nullptr;
-  std::vector<r3::DataFileHandle*> handles_;
-  std::vector<r3::DataFileInfo*> infos_;
-  std::vector<Buffers> buffers_;
-  std::vector<std::vector<int>> used1_, used2_;
-  char errorText_[255] = "";
-  std::string tmpdir_;
-  std::string savedTmpdir_;
-};
-
-// A selection condition on a text field whose ranges live with it.
-struct Condition {
-  std::vector<std::string> values;
-  std::vector<r3::ValueRange> ranges;
-  r3::SelectionCondition record;
-  Condition(const char* table, const char* field, std::vector<std::pair<const char*, const char*>> bounds);
-  Condition(const Condition&) = delete;
-  Condition& operator=(const Condition&) = delete;
+  TemporaryFolder tmpdir_{"r3records"};
 };
 
 }  // namespace r3test

@@ -40,7 +40,7 @@ TEST_F(RecordsTest, EveryTypeInBothRecordBuffers) {
   Use(t, 2, {"ID", "F_CHAR", "F_DATS", "F_DEC", "F_INT4", "F_INT2"});
   ASSERT_EQ(Run(), 0) << errorText_;
   std::uint32_t count = 0;
-  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], &count, 0), 0);
   // The string form of a number holds its whole text. A float whose
   // hundredfold is no double (the demo's largest ones) is null.
   const Rows expected = Sql(
@@ -61,12 +61,12 @@ TEST_F(RecordsTest, TheStringFormOfEveryNumberIsItsWholeValue) {
   Use(t, 1, {"F_DEC", "F_INT4", "F_FLTP", "F_INT1", "F_INT2"});
   Use(t, 2, {"F_DEC", "F_INT4", "F_FLTP", "F_INT1", "F_INT2"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  const Buffers& b = buffers_[t];
+  const RecordBuffers& b = report_.buffers[t];
   std::size_t rows = 0;
   while (Read(t) == std::pair<int, int>{0, 1}) {
     ++rows;
-    for (std::size_t i = 0; i < used1_[t].size(); ++i) {
-      const r3::FieldInfo& field = infos_[t]->fields[used1_[t][i]];
+    for (std::size_t i = 0; i < b.used1.size(); ++i) {
+      const r3::FieldInfo& field = report_.infos[t]->fields[b.used1[i]];
       const char* name = field.name;  // packed: read by value
       SCOPED_TRACE(testing::Message() << "row " << rows << ", " << name);
       ASSERT_EQ(b.nulls2[i], 0);
@@ -104,11 +104,11 @@ TEST_F(RecordsTest, AFieldOfATypeWithoutAConversionEndsTheRecordWithSeven) {
   int t = Open("ZKVR_TYPES");
   Use(t, 1, {"ID", "F_RAW", "F_INT2"});
   Use(t, 2, {"ID"});
-  Condition first("ZKVR_TYPES", "ID", {{"0001", "0001"}});
+  TextCondition first("ZKVR_TYPES", "ID", {{"0001", "0001"}});
   ASSERT_EQ(Run({}, {&first.record}), 0) << errorText_;
   EXPECT_EQ(Read(t), (std::pair<int, int>{7, 0}));
   EXPECT_EQ(Shown(t, 1), (Row{"0001", "null", "(null flag not written)"}));
-  EXPECT_TRUE(buffers_[t].Untouched2());
+  EXPECT_TRUE(Untouched2(t));
 }
 
 TEST_F(RecordsTest, LinkedTablesInTheReportEnginesOrder) {
@@ -126,7 +126,7 @@ TEST_F(RecordsTest, LinkedTablesInTheReportEnginesOrder) {
     auto first = Read(mara);
     ASSERT_EQ(first.first, 0);
     if (first.second == 0) break;
-    EXPECT_TRUE(buffers_[mara].Untouched2()) << "only the last data file fills record buffer 2";
+    EXPECT_TRUE(Untouched2(mara)) << "only the last data file fills record buffer 2";
     // Reading the later data file twice gives the same row: it never advances.
     ASSERT_EQ(Read(makt), (std::pair<int, int>{0, 1}));
     Row row = Shown(mara, 1);
@@ -153,7 +153,7 @@ TEST_F(RecordsTest, ALeftOuterLinkWithoutAMatchDeliversTheOuterRowAndEmptyInnerF
   Use(makt, 1, {"SPRAS", "MAKTX"});
   Use(makt, 2, {"MAKTX"});
   r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, 4);
-  Condition english("MAKT", "SPRAS", {{"E", "E"}});
+  TextCondition english("MAKT", "SPRAS", {{"E", "E"}});
   ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
   Rows got;
   while (Read(mara) == std::pair<int, int>{0, 1}) {
@@ -180,7 +180,7 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
   Use(vbap, 2, {"MATNR"});
   r3::TableLink customer = Link(vbak, kna1, {{"KUNNR", "KUNNR"}});
   r3::TableLink items = Link(vbak, vbap, {{"VBELN", "VBELN"}});
-  Condition orders("VBAK", "VBELN", {{"0005000000", "0005000020"}});
+  TextCondition orders("VBAK", "VBELN", {{"0005000000", "0005000020"}});
   ASSERT_EQ(Run({&customer, &items}, {&orders.record}), 0) << errorText_;
   Rows got;
   while (Read(vbak) == std::pair<int, int>{0, 1}) {
@@ -188,12 +188,12 @@ TEST_F(RecordsTest, ThreeLinkedTables) {
     // The report engine reads the later data files in any order.
     ASSERT_EQ(Read(vbap), (std::pair<int, int>{0, 1}));
     ASSERT_EQ(Read(kna1), (std::pair<int, int>{0, 1}));
-    EXPECT_TRUE(buffers_[kna1].Untouched2());
+    EXPECT_TRUE(Untouched2(kna1));
     for (const Row& part : {Shown(kna1, 1), Shown(vbap, 1), Shown(vbap, 2)}) row.insert(row.end(), part.begin(), part.end());
     got.push_back(row);
   }
   std::uint32_t count = 0;
-  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[vbap], &count, 0), 0);
+  ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[vbap], &count, 0), 0);
   EXPECT_EQ(count, got.size());
   EXPECT_EQ(Sorted(got),
             Sorted(Sql("SELECT H.VBELN, " + DayNumberSql("H.ERDAT") +
@@ -211,7 +211,7 @@ TEST_F(RecordsTest, AmountsOfCurrenciesWithOtherDecimalsComeAsStored) {
   int vbap = Open("VBAP");
   Use(vbap, 1, {"VBELN", "POSNR", "NETWR", "WAERK"});
   Use(vbap, 2, {"NETWR"});
-  Condition orders("VBAP", "VBELN", {{"0009000001", "0009000002"}});
+  TextCondition orders("VBAP", "VBELN", {{"0009000001", "0009000002"}});
   ASSERT_EQ(Run({}, {&orders.record}), 0) << errorText_;
   EXPECT_EQ(Sorted(ReadAll(vbap)), (Rows{{"0009000001", "000010", "14940", "JPY", "149.40"},
                                          {"0009000001", "000020", "125000", "JPY", "1250.00"},
@@ -258,15 +258,15 @@ TEST_F(RecordsTest, DataClustersOfEveryPieceClass) {
     SCOPED_TRACE(c.cluster);
     int t = Open(c.cluster);
     for (const char* field : c.fields) Use(t, 1, {field});
-    std::vector<std::unique_ptr<Condition>> conditions;
+    std::vector<std::unique_ptr<TextCondition>> conditions;
     std::vector<r3::SelectionCondition*> records;
     for (const Bound& b : c.bounds) {
-      conditions.push_back(std::make_unique<Condition>(c.cluster, b.field, std::vector<std::pair<const char*, const char*>>{{b.low, b.high}}));
+      conditions.push_back(std::make_unique<TextCondition>(c.cluster, b.field, Bounds{{b.low, b.high}}));
       records.push_back(&conditions.back()->record);
     }
     ASSERT_EQ(Run({}, records), 0) << errorText_;
     std::uint32_t count = 0;
-    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+    ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], &count, 0), 0);
     EXPECT_EQ(count, c.expected.size());
     EXPECT_EQ(Sorted(ReadAll(t, false)), c.expected);
     TearDown();
@@ -324,11 +324,10 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
     const int primary = Open(c.primary);
     const int linked = Open(c.linked);
     for (const char* field : c.delivered) Use(primary, 1, {field});
-    std::vector<std::unique_ptr<Condition>> bounds;
+    std::vector<std::unique_ptr<TextCondition>> bounds;
     std::vector<r3::SelectionCondition*> all, ofPrimary, ofLinked;
     for (const Bound& b : c.bounds) {
-      bounds.push_back(std::make_unique<Condition>(b.table, b.field, std::vector<std::pair<const char*, const char*>>{
-                                                                         {b.low, b.high}}));
+      bounds.push_back(std::make_unique<TextCondition>(b.table, b.field, Bounds{{b.low, b.high}}));
       (std::strcmp(b.table, c.primary) == 0 ? ofPrimary : ofLinked).push_back(&bounds.back()->record);
     }
     all = ofPrimary;
@@ -353,18 +352,18 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
     ASSERT_EQ(RunOn({primary}, {}, ofPrimary), 0) << errorText_;
     ASSERT_EQ(RunOn({linked}, {}, ofLinked, 0, {&choice}), 0) << errorText_;
     std::uint32_t count = 0;
-    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+    ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[linked], &count, 0), 0);
     EXPECT_EQ(count, 1u) << "before the first lookup";
-    const r3::FieldInfo& from = infos_[primary]->fields[FieldIndex(primary, c.fromField)];
+    const r3::FieldInfo& from = report_.infos[primary]->fields[FieldIndex(primary, c.fromField)];
     Rows byLookups;
     while (Read(primary) == std::pair<int, int>{0, 1}) {
-      const void* value = buffers_[primary].record1.data() + from.offsetInRecord1;
+      const void* value = report_.buffers[primary].record1.data() + from.offsetInRecord1;
       std::uint32_t matches = 0;
       for (int changed = 1;; changed = 0) {
         std::uint16_t recordRead = 0;
         char errorText[255] = "";
-        ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[linked], value, 0, from.valueType, changed,
-                                                   nullptr, nullptr, nullptr, nullptr, &recordRead, errorText),
+        ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, report_.handles[linked], value, 0, from.valueType,
+                                                   changed, nullptr, nullptr, nullptr, nullptr, &recordRead, errorText),
                   0)
             << errorText;
         if (recordRead == 0) break;
@@ -372,13 +371,13 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
         byLookups.push_back(Shown(primary, 1));
       }
       if (matches == 0 && c.joinType == 4) byLookups.push_back(Shown(primary, 1));
-      ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+      ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[linked], &count, 0), 0);
       EXPECT_EQ(count, matches) << "after a lookup";
     }
     EXPECT_EQ(Sorted(byLookups), Sorted(c.expected));
 
     ASSERT_EQ(RunOn({linked}, {}, ofLinked), 0) << errorText_;
-    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[linked], &count, 0), 0);
+    ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[linked], &count, 0), 0);
     EXPECT_EQ(count, c.linkedAlone);
     EXPECT_EQ(ReadAll(linked), Rows(c.linkedAlone, Row{}));
     TearDown();
@@ -411,7 +410,7 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
   int t = Open("MAKT");
   Use(t, 1, {"MATNR", "MAKTX"});
   Use(t, 2, {"MAKTX"});
-  Condition language("MAKT", "SPRAS", {{"D", "D"}});
+  TextCondition language("MAKT", "SPRAS", {{"D", "D"}});
   ASSERT_EQ(Run({}, {&language.record}), 0) << errorText_;
   const Rows got = Sorted(ReadAll(t));
   EXPECT_EQ(got, expected);
@@ -441,20 +440,20 @@ TEST_F(RecordsTest, LatinLettersArriveByteForByteInStringsAndMemos) {
 TEST_F(RecordsTest, RecordCountBeforeAndAfterTheQuery) {
   int t = Open("MARA");
   std::uint32_t count = 0;
-  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], &count, 0), 0);
   EXPECT_EQ(count, 1u) << "a data file that was never queried";
   ASSERT_EQ(SQLNRecurringRecordsToRead(nullptr, &count, 0), 0);
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(SQLTermDataFileForReading(0, 0), 0);
   Use(t, 1, {"MATNR"});
-  Condition some("MARA", "MATNR", {{"MAT-000005", "MAT-000012"}});
+  TextCondition some("MARA", "MATNR", {{"MAT-000005", "MAT-000012"}});
   ASSERT_EQ(Run({}, {&some.record}), 0) << errorText_;
-  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+  ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], &count, 0), 0);
   EXPECT_EQ(count, std::stoul(Sql("SELECT COUNT(*) FROM MARA WHERE MANDT = '100' AND MATNR BETWEEN 'MAT-000005' AND "
                                   "'MAT-000012'")[0][0]));
   EXPECT_EQ(ReadAll(t).size(), count);
   EXPECT_EQ(SQLTermDataFileForReading(0, 0), 0);
-  EXPECT_EQ(SQLNRecurringRecordsToRead(handles_[t], nullptr, 0), 7);
+  EXPECT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], nullptr, 0), 7);
 }
 
 TEST_F(RecordsTest, ReadsWithUnusableHandlesOrBuffers) {
@@ -467,18 +466,19 @@ TEST_F(RecordsTest, ReadsWithUnusableHandlesOrBuffers) {
   int t = Open("MARA");
   Use(t, 1, {"MATNR"});
   // Before any query there is nothing to read, and nothing is written.
-  EXPECT_EQ(SQLReadFlatRecord(connection_, handles_[t], nullptr, nullptr, nullptr, nullptr, &recordRead, nullptr), 0);
+  EXPECT_EQ(
+      SQLReadFlatRecord(connection_, report_.handles[t], nullptr, nullptr, nullptr, nullptr, &recordRead, nullptr), 0);
   EXPECT_EQ(recordRead, 5);
   ASSERT_EQ(Run(), 0) << errorText_;
-  EXPECT_EQ(SQLReadNextRecurringRecord(connection_, handles_[t], nullptr, nullptr, nullptr, nullptr, &recordRead,
+  EXPECT_EQ(SQLReadNextRecurringRecord(connection_, report_.handles[t], nullptr, nullptr, nullptr, nullptr, &recordRead,
                                        &reserved, nullptr),
             7)
       << "fields to deliver and no buffer";
   EXPECT_EQ(recordRead, 0);
   // The refused read did not use up a row.
-  Buffers& b = buffers_[t];
+  RecordBuffers& b = report_.buffers[t];
   recordRead = 0;
-  ASSERT_EQ(SQLReadFlatRecord(connection_, handles_[t], b.record1.data(), b.nulls1.data(), nullptr, nullptr,
+  ASSERT_EQ(SQLReadFlatRecord(connection_, report_.handles[t], b.record1.data(), b.nulls1.data(), nullptr, nullptr,
                               &recordRead, nullptr),
             0);
   EXPECT_EQ(recordRead, 1);
@@ -494,8 +494,8 @@ TEST_F(RecordsTest, AfterAFailedRunThereIsNoRecord) {
   r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
   RfcTestRaiseAtCall(1, "SYNTAX_ERROR");
   ASSERT_EQ(Run({&link}), 1);
-  ASSERT_NE(handles_[mara]->queryState, nullptr);
-  ASSERT_NE(handles_[mara]->queryState->outputTable, ITAB_NULL);
+  ASSERT_NE(report_.handles[mara]->queryState, nullptr);
+  ASSERT_NE(report_.handles[mara]->queryState->outputTable, ITAB_NULL);
   EXPECT_EQ(Read(mara), (std::pair<int, int>{0, 0}));
   EXPECT_EQ(Read(makt), (std::pair<int, int>{0, 0})) << "no row was ever fetched";
 }
@@ -549,7 +549,7 @@ class ChangedOutputTest : public RecordsTest {
   }
   std::uint32_t Count(int t) {
     std::uint32_t count = 99;
-    EXPECT_EQ(SQLNRecurringRecordsToRead(handles_[t], &count, 0), 0);
+    EXPECT_EQ(SQLNRecurringRecordsToRead(report_.handles[t], &count, 0), 0);
     return count;
   }
 };
@@ -573,7 +573,7 @@ TEST_F(ChangedOutputTest, ACutOrShiftedOutputGivesNoRow) {
   Use(t, 1, {"ID", "F_CHAR", "F_INT4"});
   Use(t, 2, {"F_DATS"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  const Lines real = OutputLines(handles_[t]->queryState->outputTable);
+  const Lines real = OutputLines(report_.handles[t]->queryState->outputTable);
   ASSERT_EQ(real.size(), 2u) << "the count, then every row";
   ASSERT_EQ(real[0], "11:00000000006:");
   for (const Change& c : changes) {
@@ -591,7 +591,7 @@ TEST_F(ChangedOutputTest, ALongTextCutShortGivesNoRow) {
   int t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
   ASSERT_EQ(Run(), 0) << errorText_;
-  Lines real = OutputLines(handles_[t]->queryState->outputTable);
+  Lines real = OutputLines(report_.handles[t]->queryState->outputTable);
   ASSERT_GT(real.size(), 3u);
   // The longest text goes on over the last lines; without the last one the
   // output still holds as many values as its rows need.
@@ -611,7 +611,7 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
   // The texts go into the memo file one after the other, in the order the
   // records come.
   std::uint32_t offset = 0;
-  const std::uint16_t displayLength = infos_[t]->fields[FieldIndex(t, "LTEXT")].displayLength;
+  const std::uint16_t displayLength = report_.infos[t]->fields[FieldIndex(t, "LTEXT")].displayLength;
   for (const Row& row : rows) {
     const std::string& text = texts[row[0]];
     SCOPED_TRACE(text.size());
@@ -629,10 +629,10 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
   const std::string& firstText = texts[rows.at(0).at(0)];
   r3::MemoRef ref{1, static_cast<std::uint32_t>(firstText.size() + 1), 0};
   char* text = nullptr;
-  ASSERT_EQ(SQLFetchPersistentMemoField(handles_[t], &ref, &text, 0), 0);
+  ASSERT_EQ(SQLFetchPersistentMemoField(report_.handles[t], &ref, &text, 0), 0);
   ASSERT_NE(text, nullptr);
-  SQLFreeDataFileInfo(&infos_[t], 0);
-  SQLCloseDataFile(0, &handles_[t], 0);
+  SQLFreeDataFileInfo(&report_.infos[t], 0);
+  SQLCloseDataFile(0, &report_.handles[t], 0);
   EXPECT_EQ(MemoFiles(), std::vector<std::string>{}) << "closing the last data file removes the memo files";
   EXPECT_EQ(std::string(text), firstText);
   EXPECT_EQ(SQLFreePersistentMemoField(0, &text, 0), 0);
@@ -658,8 +658,8 @@ TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
   ASSERT_EQ(Read(texts), (std::pair<int, int>{0, 1}));
   const std::string& firstText = expected[Shown(types, 1).at(0)];
   const std::string firstMemo = Shown(texts, 1).at(0);
-  SQLFreeDataFileInfo(&infos_[texts], 0);
-  ASSERT_EQ(SQLCloseDataFile(0, &handles_[texts], 0), 0);
+  SQLFreeDataFileInfo(&report_.infos[texts], 0);
+  ASSERT_EQ(SQLCloseDataFile(0, &report_.handles[texts], 0), 0);
   EXPECT_EQ(MemoText(types, firstMemo), firstText);
   Rows rest = ReadAll(types);
   EXPECT_EQ(rest.size(), expected.size() - 1);
@@ -670,13 +670,13 @@ TEST_F(RecordsTest, ClosingTheLastDataFileOfAQueryFirst) {
 TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
   int t = Open("ZKVR_LTEXT");
   Use(t, 1, {"ID", "LTEXT"});
-  const std::string folder = tmpdir_ + "/missing";
+  const std::string folder = tmpdir_.Path() + "/missing";
   setenv("TMPDIR", folder.c_str(), 1);
   const unsigned sent = RfcTestProgramsSent();
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(std::string(errorText_), "Cannot create a memo file for long texts in " + folder + "/.");
   EXPECT_EQ(RfcTestProgramsSent(), sent) << "nothing was sent";
-  setenv("TMPDIR", tmpdir_.c_str(), 1);
+  setenv("TMPDIR", tmpdir_.Path().c_str(), 1);
   // The rows come in no promised order: a run with room for everything
   // tells which texts come first. Each text takes its bytes and a NUL.
   ASSERT_EQ(Run(), 0) << errorText_;
@@ -699,7 +699,7 @@ TEST_F(RecordsTest, LongTextsThatCannotBeStoredFailTheQueryOrTheRead) {
                         Case{"room for all but the last byte of the second", first + second - 1, 1}}) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Run(), 0) << errorText_;
-    const std::string file = handles_[t]->queryState->memoStores[1]->Path();
+    const std::string file = report_.handles[t]->queryState->memoStores[1]->Path();
     win32_testing::SetFreeDiskSpace(c.freeSpace);
     for (std::size_t row = 0; row < c.rowsBefore; ++row) {
       ASSERT_EQ(Read(t), (std::pair<int, int>{0, 1}));
@@ -733,10 +733,10 @@ TEST_F(RecordsTest, OutOfMemoryWhileReadingAndFetchingMemos) {
       ASSERT_EQ(result, 0);
       if (recordRead == 0) break;
       r3::MemoRef ref;
-      std::memcpy(&ref, buffers_[t].record1.data() + infos_[t]->fields[FieldIndex(t, "LTEXT")].offsetInRecord1,
-                  sizeof ref);
+      const std::uint16_t at = report_.infos[t]->fields[FieldIndex(t, "LTEXT")].offsetInRecord1;
+      std::memcpy(&ref, report_.buffers[t].record1.data() + at, sizeof ref);
       char* text = reinterpret_cast<char*>(0x1);
-      int fetched = SQLFetchPersistentMemoField(handles_[t], &ref, &text, 0);
+      int fetched = SQLFetchPersistentMemoField(report_.handles[t], &ref, &text, 0);
       if (fetched == 2) {
         ++outOfMemory;
         EXPECT_EQ(text, nullptr);
@@ -775,11 +775,11 @@ class LookupTest : public RecordsTest {
   }
 
   std::pair<int, int> Lookup(const char* value, int changed, char* errorText = nullptr) {
-    Buffers& b = buffers_[makt_];
-    b.Fill();
+    Fill(makt_);
+    RecordBuffers& b = report_.buffers[makt_];
     std::uint16_t recordRead = 0x7777;
     char ownText[255] = "";
-    int result = SQLLookupMatchingRecurringRecord(connection_, handles_[makt_], value, 0, 11, changed,
+    int result = SQLLookupMatchingRecurringRecord(connection_, report_.handles[makt_], value, 0, 11, changed,
                                                   b.record1.data(), b.nulls1.data(), b.record2.data(),
                                                   b.nulls2.data(), &recordRead, errorText != nullptr ? errorText : ownText);
     return {result, recordRead};
@@ -821,13 +821,15 @@ TEST_F(LookupTest, EachLookupDeliversExactlyItsMatchingRecords) {
     SCOPED_TRACE(value);
     const Rows expected = Expected(value);
     EXPECT_EQ(Sorted(LookUpAll(value.c_str())), expected);
-    ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[makt_], &count, 0), 0);
+    ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[makt_], &count, 0), 0);
     EXPECT_EQ(count, expected.size()) << "the count follows the latest lookup";
   }
   EXPECT_EQ(RfcTestProgramsSent(), sent + values.size());
   // The kept program is untouched: it still holds its placeholder.
   bool placeholder = false;
-  for (const auto& line : *handles_[makt_]->savedProgram) placeholder |= std::strcmp(line.text, "***VALFLAG\tVALFLAG***") == 0;
+  for (const auto& line : *report_.handles[makt_]->savedProgram) {
+    placeholder |= std::strcmp(line.text, "***VALFLAG\tVALFLAG***") == 0;
+  }
   EXPECT_TRUE(placeholder);
 }
 
@@ -866,14 +868,14 @@ TEST_F(LookupTest, AFailedRerunDeliversNothingUntilTheNextLookup) {
 TEST_F(LookupTest, ALookupWhoseOutputLostAValueDeliversNothing) {
   ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
   ASSERT_EQ(Sorted(LookUpAll("MAT-000001")), Expected("MAT-000001"));
-  const Lines real = OutputLines(handles_[makt_]->queryState->outputTable);
+  const Lines real = OutputLines(report_.handles[makt_]->queryState->outputTable);
   RfcTestReplaceOutputAtCall(1, Joined(WithoutLastValue(real)).c_str());
   char errorText[255] = "";
   EXPECT_EQ(Lookup("MAT-000001", 1, errorText), (std::pair<int, int>{1, 0}));
   EXPECT_EQ(std::strncmp(errorText, "The server's output is incomplete: ", 35), 0) << errorText;
   EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0}));
   std::uint32_t count = 99;
-  ASSERT_EQ(SQLNRecurringRecordsToRead(handles_[makt_], &count, 0), 0);
+  ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[makt_], &count, 0), 0);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(Sorted(LookUpAll("MAT-000002")), Expected("MAT-000002")) << "the next lookup reads its own output";
 }
@@ -882,7 +884,7 @@ TEST_F(LookupTest, AFailedFirstLookupLeavesNoReader) {
   ASSERT_EQ(Run({}, {}, 0, {&choice_}), 0) << errorText_;
   const std::string tooLong(90, 'M');
   EXPECT_EQ(Lookup(tooLong.c_str(), 1).first, 1);
-  ASSERT_NE(handles_[makt_]->queryState->outputTable, ITAB_NULL);
+  ASSERT_NE(report_.handles[makt_]->queryState->outputTable, ITAB_NULL);
   EXPECT_EQ(Lookup(nullptr, 0), (std::pair<int, int>{0, 0}));
 }
 
@@ -892,18 +894,16 @@ TEST_F(LookupTest, OnlyADataFileWithAKeptProgramAndALookupFieldRunsAgain) {
   const unsigned sent = RfcTestProgramsSent();
   EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0}));
   EXPECT_EQ(RfcTestProgramsSent(), sent);
-  handles_[makt_]->linkField = -1;
+  report_.handles[makt_]->linkField = -1;
   EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0}));
   EXPECT_EQ(RfcTestProgramsSent(), sent);
 }
 
 TEST_F(LookupTest, EveryPlaceholderOfAKeptQueryOnTwoDataFilesGetsTheValue) {
   int mara = Open("MARA");
-  std::swap(handles_[0], handles_[1]);
-  std::swap(infos_[0], infos_[1]);
-  std::swap(buffers_[0], buffers_[1]);
-  std::swap(used1_[0], used1_[1]);
-  std::swap(used2_[0], used2_[1]);
+  std::swap(report_.handles[0], report_.handles[1]);
+  std::swap(report_.infos[0], report_.infos[1]);
+  std::swap(report_.buffers[0], report_.buffers[1]);
   std::swap(makt_, mara);
   // Now data file 0 is MARA and 1 is MAKT: the kept program is MARA's.
   Use(mara, 1, {"MATNR", "MTART"});
@@ -914,14 +914,15 @@ TEST_F(LookupTest, EveryPlaceholderOfAKeptQueryOnTwoDataFilesGetsTheValue) {
   r3::IndexChoice maraChoice{1, &maraIndex, 0, 0, 0};
   r3::TableLink link = Link(mara, makt_, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}});
   ASSERT_EQ(Run({&link}, {}, 0, {&maraChoice, &choice_}), 0) << errorText_;
-  ASSERT_NE(handles_[mara]->savedProgram, nullptr);
+  ASSERT_NE(report_.handles[mara]->savedProgram, nullptr);
   EXPECT_EQ(Lookup("MAT-000001", 1), (std::pair<int, int>{7, 0})) << "the linked data file holds no program";
-  Buffers& b = buffers_[mara];
-  b.Fill();
+  Fill(mara);
+  RecordBuffers& b = report_.buffers[mara];
   std::uint16_t recordRead = 0;
   char errorText[255] = "";
-  ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[mara], "MAT-000001", 0, 11, 1, b.record1.data(),
-                                             b.nulls1.data(), b.record2.data(), b.nulls2.data(), &recordRead, errorText),
+  ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, report_.handles[mara], "MAT-000001", 0, 11, 1,
+                                             b.record1.data(), b.nulls1.data(), b.record2.data(), b.nulls2.data(),
+                                             &recordRead, errorText),
             0)
       << errorText;
   Rows got;
@@ -948,37 +949,36 @@ TEST_F(LookupTest, MemosOfManyLookupsShareOneFileThatGoesWithTheQuery) {
   index.keyFields = &key;
   r3::IndexChoice choice{1, &index, 0, 0, 0};
   // Only the long-text table takes part in this query.
-  std::swap(handles_[0], handles_[t]);
-  std::swap(infos_[0], infos_[t]);
-  std::swap(buffers_[0], buffers_[t]);
-  std::swap(used1_[0], used1_[t]);
-  std::swap(used2_[0], used2_[t]);
-  r3::DataFileHandle* makt = handles_[t];
-  handles_.pop_back();
-  r3::DataFileInfo* maktInfo = infos_[t];
-  infos_.pop_back();
+  std::swap(report_.handles[0], report_.handles[t]);
+  std::swap(report_.infos[0], report_.infos[t]);
+  std::swap(report_.buffers[0], report_.buffers[t]);
+  r3::DataFileHandle* makt = report_.handles[t];
+  report_.handles.pop_back();
+  r3::DataFileInfo* maktInfo = report_.infos[t];
+  report_.infos.pop_back();
   t = 0;
   ASSERT_EQ(Run({}, {}, 0, {&choice}), 0) << errorText_;
   const Rows texts = Sql("SELECT ID, LTEXT FROM ZKVR_LTEXT WHERE MANDT = '100' ORDER BY ID");
   for (int round = 0; round < 12; ++round) {
     const Row& expected = texts[static_cast<std::size_t>(round) % texts.size()];
     SCOPED_TRACE(expected[0]);
-    Buffers& b = buffers_[t];
-    b.Fill();
+    Fill(t);
+    RecordBuffers& b = report_.buffers[t];
     std::uint16_t recordRead = 0;
     char errorText[255] = "";
     if (round == 4) {
       // A full disk fails this lookup's read; the next lookup starts afresh.
       win32_testing::SetFreeDiskSpace(0);
-      EXPECT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1,
+      EXPECT_EQ(SQLLookupMatchingRecurringRecord(connection_, report_.handles[t], expected[0].c_str(), 0, 11, 1,
                                                  b.record1.data(), b.nulls1.data(), nullptr, nullptr, &recordRead,
                                                  errorText),
                 1);
       EXPECT_EQ(std::strncmp(errorText, "Cannot write a long text to the memo file ", 42), 0) << errorText;
       win32_testing::SetFreeDiskSpace(-1);
     }
-    ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, handles_[t], expected[0].c_str(), 0, 11, 1, b.record1.data(),
-                                               b.nulls1.data(), nullptr, nullptr, &recordRead, errorText),
+    ASSERT_EQ(SQLLookupMatchingRecurringRecord(connection_, report_.handles[t], expected[0].c_str(), 0, 11, 1,
+                                               b.record1.data(), b.nulls1.data(), nullptr, nullptr, &recordRead,
+                                               errorText),
               0)
         << errorText;
     ASSERT_EQ(recordRead, 1);

@@ -3,7 +3,6 @@
 // with their store, a store without a file, and references from the report
 // engine that name no value.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -19,6 +18,7 @@
 #include "query/query_state.h"
 #include "records/memo_fetch.h"
 #include "records/memo_store.h"
+#include "temporary_folder.h"
 #include "win32_testing.h"
 
 namespace {
@@ -28,11 +28,7 @@ namespace {
 class MemoStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
-    char pattern[] = "/tmp/r3memo_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    ASSERT_TRUE(tmpdir_.Made());
     oldMask_ = umask(0);
     win32_testing::Reset();
     blocksBefore_ = r3::heap_testing::LiveBlocks();
@@ -44,27 +40,11 @@ class MemoStoreTest : public ::testing::Test {
     EXPECT_EQ(win32_testing::OpenFileCount(), 0) << "a file was left open";
     EXPECT_EQ(Files(), std::vector<std::string>{}) << "a memo file was left behind";
     umask(oldMask_);
-    if (saved_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", saved_.c_str(), 1);
-    }
-    rmdir(dir_.c_str());
   }
 
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(dir_.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    return names;
-  }
+  std::vector<std::string> Files() const { return tmpdir_.Files(); }
 
-  std::string dir_;
-  std::string saved_;
+  r3test::TemporaryFolder tmpdir_{"r3memo"};
   mode_t oldMask_ = 0;
   long blocksBefore_ = 0;
 };
@@ -85,7 +65,7 @@ TEST_F(MemoStoreTest, ValuesComeBackAtTheOffsetsTheirAppendsReported) {
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(store->HasFile());
   const std::string path = store->Path();
-  EXPECT_EQ(path.rfind(dir_ + "/mem", 0), 0u) << path;  // the system keeps three letters of the prefix
+  EXPECT_EQ(path.rfind(tmpdir_.Path() + "/mem", 0), 0u) << path;  // the system keeps three letters of the prefix
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u) << "only the owner may read the memo file";
@@ -113,11 +93,12 @@ TEST_F(MemoStoreTest, ValuesComeBackAtTheOffsetsTheirAppendsReported) {
 }
 
 TEST_F(MemoStoreTest, AStoreWithoutAFileAppendsAndReadsNothing) {
-  setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+  setenv("TMPDIR", (tmpdir_.Path() + "/missing").c_str(), 1);
   r3::MemoStore* store = r3::HeapNew<r3::MemoStore>();
   ASSERT_NE(store, nullptr);
   EXPECT_FALSE(store->HasFile());
-  EXPECT_EQ(std::string(store->Failure()), "Cannot create a memo file for long texts in " + dir_ + "/missing/.");
+  EXPECT_EQ(std::string(store->Failure()),
+            "Cannot create a memo file for long texts in " + tmpdir_.Path() + "/missing/.");
   std::uint32_t written = 7, offset = 7;
   EXPECT_EQ(store->Append("abc", 4, &written, &offset), 0);
   EXPECT_EQ(written, 0u);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "output_table.h"
 #include "query/query_state.h"
 #include "interface/memo_ref.h"
@@ -78,18 +78,8 @@ class FetchTest : public ::testing::Test {
   void Make(const std::vector<Field>& fields, const std::vector<std::string>& lines,
             const std::vector<std::uint16_t>& memoColumns = {}) {
     state_ = r3::HeapNew<r3::QueryState>();
-    state_->rowSet = r3::HeapNew<r3::RowSet>();
-    auto* descriptions =
-        static_cast<r3::FieldDescription*>(r3::HeapAllocateZeroed(sizeof(r3::FieldDescription) * fields.size()));
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      std::snprintf(descriptions[i].name, sizeof descriptions[i].name, "F%zu", i);
-      descriptions[i].type = fields[i].type;
-      descriptions[i].length = fields[i].length;
-    }
-    state_->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
-    ASSERT_EQ(state_->rowSet->Prepare(""), 0);
-    state_->rowSet->opened = 1;
-    ASSERT_EQ(state_->rowSet->BuildColumns(), 1);
+    state_->rowSet = r3test::MakeRowSet("", r3test::NumberedFields(fields), r3test::RowSetStage::kWithColumns);
+    ASSERT_NE(state_->rowSet, nullptr);
     state_->columnCount = static_cast<std::uint16_t>(fields.size());
     state_->memoStores = static_cast<r3::MemoStore**>(r3::HeapAllocateZeroed(sizeof(r3::MemoStore*) * fields.size()));
     state_->memoSlotCount = static_cast<std::uint16_t>(fields.size());

@@ -4,47 +4,18 @@
 // entries, memo files).
 #pragma once
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
-#include <vector>
 
 #include "driver_system_test.h"
+#include "temporary_folder.h"
 
 namespace r3test {
 
 class ReliabilityTest : public SystemTest {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) savedTmpdir_ = old;
-    char pattern[] = "/tmp/r3reliability_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    tmpdir_ = pattern;
-    setenv("TMPDIR", tmpdir_.c_str(), 1);
+    ASSERT_TRUE(tmpdir_.Made());
     SystemTest::SetUp();
-  }
-  void TearDown() override {
-    SystemTest::TearDown();
-    for (const std::string& name : FilesLeft()) unlink((tmpdir_ + "/" + name).c_str());
-    rmdir(tmpdir_.c_str());
-    if (savedTmpdir_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", savedTmpdir_.c_str(), 1);
-    }
-  }
-
-  std::vector<std::string> FilesLeft() const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(tmpdir_.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    return names;
   }
 
   // True when nothing of a finished run is left; says what is.
@@ -58,13 +29,12 @@ class ReliabilityTest : public SystemTest {
       r3::DriverLockGuard lock;
       if (r3::Registry().Count() != 0) left += "registry entries; ";
     }
-    if (!FilesLeft().empty()) left += "memo files; ";
+    if (!tmpdir_.Files().empty()) left += "memo files; ";
     if (left.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "left behind: " << left;
   }
 
-  std::string tmpdir_;
-  std::string savedTmpdir_;
+  TemporaryFolder tmpdir_{"r3reliability"};
 };
 
 }  // namespace r3test

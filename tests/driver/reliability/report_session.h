@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "interface/exports.h"
+#include "report_files.h"
 
 namespace r3test {
 
 class ReportSession {
  public:
-  explicit ReportSession(r3::SapConnection* connection) : connection_(connection) {}
-  ~ReportSession() { Release(); }
+  explicit ReportSession(r3::SapConnection* connection) : files_(connection) {}
   ReportSession(const ReportSession&) = delete;
   ReportSession& operator=(const ReportSession&) = delete;
 
@@ -36,10 +36,9 @@ class ReportSession {
   // Notes the fields of data file t (names, types, sizes) and its indexes.
   void Describe(int t);
   // Marks the fields for record buffer 1 or 2, one after the other.
-  void Use(int t, int record, std::vector<const char*> fields);
-  int FieldIndex(int t, const char* field) const;
-  r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3);
+  void Use(int t, int record, const std::vector<const char*>& fields);
+  int FieldIndex(int t, const char* field) const { return files_.FieldIndex(t, field); }
+  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = 3);
   void Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
            int runNow = 1, std::vector<r3::IndexChoice*> choices = {});
   // Reads data file t to the end and, for every record, the later data
@@ -48,37 +47,19 @@ class ReportSession {
   // Every record of one lookup on data file t.
   void LookUp(int t, const char* value);
   // Frees the information and closes the data files (once).
-  void Release();
+  void Release() { files_.Release(); }
 
-  r3::SapConnection* Connection() const { return connection_; }
-  r3::DataFileHandle* Handle(int t) const { return handles_[static_cast<std::size_t>(t)]; }
-  r3::DataFileInfo* Info(int t) const { return infos_[static_cast<std::size_t>(t)]; }
+  r3::SapConnection* Connection() const { return files_.Connection(); }
+  r3::DataFileHandle* Handle(int t) const { return files_.handles[static_cast<std::size_t>(t)]; }
+  r3::DataFileInfo* Info(int t) const { return files_.infos[static_cast<std::size_t>(t)]; }
 
  private:
-  struct Buffers {
-    std::vector<unsigned char> record1, record2;
-    std::vector<std::uint16_t> nulls1, nulls2;
-    std::vector<int> used1, used2;
-  };
   void NoteRecord(int t, bool memos);
 
-  r3::SapConnection* connection_;
-  std::vector<r3::DataFileHandle*> handles_;
-  std::vector<r3::DataFileInfo*> infos_;
-  std::vector<Buffers> buffers_;
+  ReportFiles files_;
   int result_ = 0;
   std::string errorText_;
   std::string data_;
-};
-
-// A selection condition on a text field whose ranges live with it.
-struct TextCondition {
-  std::vector<std::string> values;
-  std::vector<r3::ValueRange> ranges;
-  r3::SelectionCondition record{};
-  TextCondition(const char* table, const char* field, std::vector<std::pair<const char*, const char*>> bounds);
-  TextCondition(const TextCondition&) = delete;
-  TextCondition& operator=(const TextCondition&) = delete;
 };
 
 }  // namespace r3test

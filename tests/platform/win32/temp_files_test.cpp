@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "temporary_folder.h"
 #include "win32_testing.h"
 
 namespace {
@@ -17,45 +18,29 @@ namespace {
 class TempFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) saved_ = old;
-    hadTmpdir_ = old != nullptr;
-    char pattern[] = "/tmp/win32_temp_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    setenv("TMPDIR", dir_.c_str(), 1);
+    ASSERT_TRUE(tmpdir_.Made());
     oldMask_ = umask(0);  // the file must be owner-only whatever the mask
   }
-  void TearDown() override {
-    umask(oldMask_);
-    if (hadTmpdir_) {
-      setenv("TMPDIR", saved_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { umask(oldMask_); }
 
   std::string MakeTempFile() {
     char path[MAX_PATH];
-    EXPECT_EQ(GetTempPathA(MAX_PATH, path), dir_.size() + 1);
+    EXPECT_EQ(GetTempPathA(MAX_PATH, path), tmpdir_.Path().size() + 1);
     char name[MAX_PATH];
     EXPECT_NE(GetTempFileNameA(path, "memo", 0, name), 0u);
     return name;
   }
 
-  std::string dir_;
-  std::string saved_;
-  bool hadTmpdir_ = false;
+  r3test::TemporaryFolder tmpdir_{"win32_temp"};
   mode_t oldMask_ = 0;
 };
 
 TEST_F(TempFiles, TempPathHonoursTmpdirAndReportsTheSizeItNeeds) {
   char path[MAX_PATH];
-  ASSERT_EQ(GetTempPathA(MAX_PATH, path), dir_.size() + 1);
-  EXPECT_EQ(std::string(path), dir_ + "/");
+  ASSERT_EQ(GetTempPathA(MAX_PATH, path), tmpdir_.Path().size() + 1);
+  EXPECT_EQ(std::string(path), tmpdir_.Path() + "/");
   char small[4] = "abc";
-  EXPECT_EQ(GetTempPathA(sizeof small, small), dir_.size() + 2);
+  EXPECT_EQ(GetTempPathA(sizeof small, small), tmpdir_.Path().size() + 2);
   EXPECT_STREQ(small, "abc");
 }
 
@@ -64,7 +49,7 @@ TEST_F(TempFiles, NewFilesAreUniqueAndOwnerOnly) {
   std::string b = MakeTempFile();
   EXPECT_NE(a, b);
   for (const std::string& name : {a, b}) {
-    EXPECT_EQ(name.rfind(dir_ + "/mem", 0), 0u) << name;
+    EXPECT_EQ(name.rfind(tmpdir_.Path() + "/mem", 0), 0u) << name;
     EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
     struct stat st {};
     ASSERT_EQ(stat(name.c_str(), &st), 0) << name;

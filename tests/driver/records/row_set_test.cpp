@@ -5,36 +5,25 @@
 
 #include <cstring>
 
+#include "driver_heap_test.h"
 #include "frame/driver_heap.h"
+#include "hand_made_row_set.h"
 #include "records/row_set.h"
 
 namespace r3 {
 namespace {
 
+// A row set named VBAK of two fields and a description without a name,
+// before the open has marked it opened.
 RowSet* PreparedRowSet() {
-  auto* descriptions = static_cast<FieldDescription*>(HeapAllocateZeroed(3 * sizeof(FieldDescription)));
-  std::strcpy(descriptions[0].name, "MANDT");
-  descriptions[0].type = 'C';
-  descriptions[0].length = 3;
-  std::strcpy(descriptions[1].name, "NETWR");
-  descriptions[1].type = '$';
-  descriptions[1].length = 8;
-  // descriptions[2] has no name: the columns end before it.
-  auto* rowSet = new RowSet;
-  rowSet->AdoptDescriptions(descriptions, 3);
-  EXPECT_EQ(rowSet->Prepare("VBAK"), 0);
+  RowSet* rowSet =
+      r3test::MakeRowSet("VBAK", {{"MANDT", 'C', 3, ""}, {"NETWR", '$', 8, ""}, {"", '\0', 0, ""}},
+                         r3test::RowSetStage::kPrepared);
+  EXPECT_NE(rowSet, nullptr);
   return rowSet;
 }
 
-class RowSetTest : public ::testing::Test {
- protected:
-  void SetUp() override { blocksBefore_ = heap_testing::LiveBlocks(); }
-  void TearDown() override {
-    heap_testing::FailAllocation(0);
-    EXPECT_EQ(heap_testing::LiveBlocks(), blocksBefore_) << "driver blocks leaked";
-  }
-  long blocksBefore_ = 0;
-};
+using RowSetTest = r3test::DriverHeapTest;
 
 TEST_F(RowSetTest, PrepareMakesSpecsAndEmptySlots) {
   RowSet* rowSet = PreparedRowSet();
