@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "query/query_state.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "records/value_conversion.h"
 #include "remote/program_output_reader.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/column_layout.h"
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "model/column_layout.h"
+#include "model/field_description.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "output_items.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
 #include "records/value_conversion.h"
 #include "remote/program_output_reader.h"
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {

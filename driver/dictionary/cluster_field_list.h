@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "model/cluster_info.h"
+#include "model/field_description.h"
 
 namespace r3 {
 

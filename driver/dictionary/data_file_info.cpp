@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
-#include "interface/value_type.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "interface/value_type.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {

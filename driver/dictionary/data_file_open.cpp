@@ -6,12 +6,12 @@
 
 #include "connection/sap_connection.h"
 #include "dictionary/cluster_field_list.h"
-#include "dictionary/cluster_info.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary/table_field_list.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "model/cluster_info.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {

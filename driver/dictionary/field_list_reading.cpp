@@ -8,9 +8,9 @@
 #include "connection/rfc_connection.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
-#include "records/row_set.h"
 
 namespace r3 {
 

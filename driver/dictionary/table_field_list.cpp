@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "dictionary/data_file_handle.h"
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "dictionary/table_list.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "model/field_description.h"
 
 namespace r3 {
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <new>
 
-#include "dictionary/cluster_info.h"
 #include "interface/result_codes.h"
+#include "model/cluster_info.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
-#include "query/query_state.h"
 #include "query/read_forms.h"
-#include "query/record_placement.h"
 #include "query/selection_conditions.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "query/query_names.h"
-#include "query/record_placement.h"
-#include "records/row_set.h"
 
 namespace r3 {
 namespace link_writer {

@@ -4,10 +4,10 @@
 // files before it (or, for a query kept for lookups, the lookup placeholder).
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
+#include "model/data_file_handle.h"
+#include "remote/program_lines.h"
 
 namespace r3 {
 

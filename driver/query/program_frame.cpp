@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <new>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/field_description.h"
+#include "model/cluster_info.h"
+#include "model/field_description.h"
+#include "model/row_set.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {

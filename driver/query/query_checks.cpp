@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/column_layout.h"
 #include "interface/index_records.h"
+#include "model/cluster_info.h"
+#include "model/column_layout.h"
+#include "model/row_set.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {

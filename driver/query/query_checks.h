@@ -4,9 +4,9 @@
 // delivered field still has the type and size the report engine reserved.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "model/data_file_handle.h"
 
 namespace r3 {
 

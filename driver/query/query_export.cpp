@@ -6,16 +6,16 @@
 
 #include <new>
 
-#include "dictionary/cluster_info.h"
 #include "frame/export_guard.h"
 #include "interface/exports.h"
+#include "model/cluster_info.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "query/output_count.h"
 #include "query/program_frame.h"
-#include "query/program_lines.h"
 #include "query/query_checks.h"
-#include "query/query_state.h"
 #include "query/read_forms.h"
-#include "records/output_count.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 

@@ -1,9 +1,9 @@
 // Building a report query's program and running or keeping it.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "model/data_file_handle.h"
 
 namespace r3 {
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <new>
 
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_buffer.h"
+#include "model/row_set.h"
 #include "query/cluster_read_form.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
-#include "query/query_refusal.h"
-#include "query/query_state.h"
-#include "query/record_placement.h"
 #include "query/selection_conditions.h"
-#include "records/memo_store.h"
-#include "records/row_buffer.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 

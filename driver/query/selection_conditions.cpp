@@ -4,11 +4,11 @@
 #include <new>
 
 #include "interface/result_codes.h"
+#include "model/row_set.h"
 #include "query/abap_literal.h"
 #include "query/pattern_value.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 #include "remote/source_lines.h"
 
 namespace r3 {

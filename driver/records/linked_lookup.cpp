@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/export_guard.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "query/abap_literal.h"
 #include "query/link_conditions.h"
-#include "query/program_lines.h"
-#include "query/query_state.h"
-#include "records/output_count.h"
+#include "query/output_count.h"
 #include "records/record_reading.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 

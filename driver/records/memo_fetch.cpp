@@ -2,11 +2,11 @@
 // taking the text back.
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/export_guard.h"
-#include "query/query_state.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
 #include "records/memo_fetch.h"
-#include "records/memo_store.h"
 
 namespace r3 {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "dictionary/data_file_handle.h"
 #include "interface/exports.h"
-#include "query/query_state.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "records/value_conversion.h"
 
 namespace r3 {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "records/column.h"
-#include "records/value_slot.h"
+#include "model/column.h"
+#include "model/value_slot.h"
 
 namespace r3 {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frame/driver_heap.h"
-#include "records/row_set.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "dictionary/column_layout.h"
-#include "dictionary/data_file_handle.h"
+#include "model/column_layout.h"
+#include "model/data_file_handle.h"
 
 namespace r3 {
 namespace {

@@ -5,14 +5,14 @@
 
 #include <sstream>
 
+#include "model/memo_store.h"
+#include "model/record_placement.h"
 #include "program_fixtures.h"
 #include "query/cluster_read_form.h"
 #include "query/program_frame.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
 #include "query_fixture.h"
+#include "remote/query_refusal.h"
 
 namespace query_test {
 namespace {

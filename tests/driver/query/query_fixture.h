@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/column_layout.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary/data_file_open.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
+#include "model/cluster_info.h"
+#include "model/column_layout.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "remote/program_lines.h"
 
 namespace query_test {
 

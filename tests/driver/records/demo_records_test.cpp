@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "demo_records.h"
-#include "dictionary/data_file_handle.h"
-#include "query/program_lines.h"
-#include "query/query_state.h"
-#include "records/memo_store.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "remote/program_lines.h"
 
 namespace r3test {
 namespace {

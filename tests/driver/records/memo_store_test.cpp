@@ -2,8 +2,8 @@
 // byte at the offsets their appends reported, owner-only files that are gone
 // with their store, a store without a file, and references from the report
 // engine that name no value.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "query/query_state.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
 #include "records/memo_fetch.h"
-#include "records/memo_store.h"
 #include "win32_testing.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
-#include "output_table.h"
-#include "query/query_state.h"
 #include "interface/memo_ref.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/field_description.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "output_table.h"
 #include "records/value_conversion.h"
 #include "remote/program_output_reader.h"
 

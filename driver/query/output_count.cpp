@@ -1,12 +1,12 @@
-#include "records/output_count.h"
+#include "query/output_count.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
 #include "interface/result_codes.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {

@@ -2,8 +2,8 @@
 // and value sizes, and the column entry built from it.
 #include <cstring>
 
-#include "dictionary/column_layout.h"
 #include "interface/value_type.h"
+#include "model/column_layout.h"
 
 namespace r3 {
 

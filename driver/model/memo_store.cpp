@@ -1,4 +1,4 @@
-#include "records/memo_store.h"
+#include "model/memo_store.h"
 
 #include <cstdio>
 

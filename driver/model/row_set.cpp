@@ -1,5 +1,5 @@
 // Preparing a row set from its field descriptions and building its columns.
-#include "records/row_set.h"
+#include "model/row_set.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "query/query_refusal.h"
+#include "remote/query_refusal.h"
 
 #include <cstdarg>
 #include <cstdio>

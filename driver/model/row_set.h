@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "dictionary/column_layout.h"
-#include "interface/data_file_records.h"
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
-#include "records/column.h"
-#include "records/row_buffer.h"
+#include "interface/data_file_records.h"
+#include "model/column.h"
+#include "model/column_layout.h"
+#include "model/field_description.h"
+#include "model/row_buffer.h"
 
 namespace r3 {
 

@@ -1,11 +1,11 @@
 // Reading one row of a query's program output into the value slots.
 #include <cstring>
 
-#include "query/query_state.h"
 #include "interface/memo_ref.h"
-#include "records/memo_store.h"
-#include "records/row_buffer.h"
-#include "records/row_set.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/row_buffer.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {

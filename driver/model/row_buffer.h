@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
-#include "records/value_slot.h"
+#include "model/field_description.h"
+#include "model/value_slot.h"
 
 namespace r3 {
 
