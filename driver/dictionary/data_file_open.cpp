@@ -81,13 +81,7 @@ int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognise
 
 void CloseDataFile(DataFileHandle** handle) noexcept {
   if (handle == nullptr || *handle == nullptr) return;
-  DataFileHandle& dataFile = **handle;
-  delete dataFile.rowSet;
-  dataFile.rowSet = nullptr;
-  ReleaseQueryAttachments(dataFile);
-  HeapRelease(dataFile.cluster);
-  dataFile.cluster = nullptr;
-  delete &dataFile;
+  delete *handle;
   *handle = nullptr;
 }
 

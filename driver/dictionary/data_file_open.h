@@ -24,9 +24,4 @@ int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognise
 // handle is ignored.
 void CloseDataFile(DataFileHandle** handle) noexcept;
 
-// Releases what query intake and the read-program generators attached to
-// a data file (the kept program, the query state it holds the last share
-// of, the record layout) and clears those members.
-void ReleaseQueryAttachments(DataFileHandle& handle) noexcept;
-
 }  // namespace r3

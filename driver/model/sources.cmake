@@ -4,6 +4,7 @@
 # the data-file handle.
 list(APPEND R3_DRIVER_SOURCES
   model/column.cpp
+  model/data_file_handle.cpp
   model/memo_store.cpp
   model/query_state.cpp
   model/record_placement.cpp

@@ -8,7 +8,6 @@ list(APPEND R3_DRIVER_SOURCES
   query/output_count.cpp
   query/pattern_value.cpp
   query/program_frame.cpp
-  query/query_attachments.cpp
   query/query_checks.cpp
   query/query_export.cpp
   query/query_names.cpp
