@@ -6,12 +6,14 @@
 
 namespace r3 {
 
-RowSource::~RowSource() {
+RowSet::~RowSet() {
   DeleteColumns();
   HeapRelease(name_);
+  HeapRelease(specs_);
+  HeapRelease(descriptions_);
 }
 
-bool RowSource::SetName(const char* text) noexcept {
+bool RowSet::SetName(const char* text) noexcept {
   HeapRelease(name_);
   name_ = nullptr;
   nameLength_ = 0;
@@ -22,16 +24,11 @@ bool RowSource::SetName(const char* text) noexcept {
   return true;
 }
 
-void RowSource::DeleteColumns() noexcept {
+void RowSet::DeleteColumns() noexcept {
   for (std::uint32_t i = 0; i < columnCount_; ++i) delete columns_[i];
   HeapRelease(columns_);
   columns_ = nullptr;
   columnCount_ = 0;
-}
-
-RowSet::~RowSet() {
-  HeapRelease(specs_);
-  HeapRelease(descriptions_);
 }
 
 void RowSet::AdoptDescriptions(FieldDescription* descriptions, std::uint32_t count) noexcept {

@@ -21,43 +21,14 @@ struct QueryState;
 // 16 bits.
 inline constexpr std::uint32_t kMaxColumns = 0xFFFF;
 
-class RowSource : public HeapObject {
- public:
-  RowSource() noexcept = default;
-  // Deletes every column, the column array and the name.
-  virtual ~RowSource();
-  RowSource(const RowSource&) = delete;
-  RowSource& operator=(const RowSource&) = delete;
-
-  // Makes the columns from what the row source describes; 1, or 0 when
-  // memory ran out.
-  virtual int BuildColumns() noexcept = 0;
-  // Replaces the columns by n new empty ones; 1, or 0 when memory ran out
-  // (then there are no columns).
-  virtual int AllocateColumns(std::uint32_t n) noexcept = 0;
-
-  const char* Name() const noexcept { return name_ != nullptr ? name_ : ""; }
-  std::uint16_t ColumnCount() const noexcept { return columnCount_; }
-  Column* ColumnAt(std::uint32_t i) const noexcept {
-    return i < columnCount_ ? columns_[i] : nullptr;
-  }
-
- protected:
-  // Replaces the name by a copy of text; false when the copy failed.
-  bool SetName(const char* text) noexcept;
-  void DeleteColumns() noexcept;
-
-  char* name_ = nullptr;  // owned
-  std::uint32_t nameLength_ = 0;
-  std::uint16_t columnCount_ = 0;
-  Column** columns_ = nullptr;  // owned, and so is each column
-};
-
-class RowSet : public RowSource {
+class RowSet : public HeapObject {
  public:
   RowSet() noexcept = default;
-  // Frees the specs, the descriptions and the value slots.
-  ~RowSet() override;
+  // Deletes every column, the column array and the name, and frees the
+  // specs, the descriptions and the value slots.
+  ~RowSet();
+  RowSet(const RowSet&) = delete;
+  RowSet& operator=(const RowSet&) = delete;
 
   // Takes ownership of a FieldDescription array of the driver heap (null
   // with a count of 0 for none), replacing any descriptions held before.
@@ -67,10 +38,13 @@ class RowSet : public RowSource {
   // field description. 0, or nonzero when memory ran out.
   int Prepare(const char* name) noexcept;
 
-  int AllocateColumns(std::uint32_t n) noexcept override;
+  // Replaces the columns by n new empty ones; 1, or 0 when memory ran out
+  // (then there are no columns).
+  int AllocateColumns(std::uint32_t n) noexcept;
   // One column per spec, copied from it; nothing is copied into a row set
   // not yet marked opened, and a spec without a name ends the copying.
-  int BuildColumns() noexcept override;
+  // 1, or 0 when memory ran out.
+  int BuildColumns() noexcept;
   // One column per FieldInfo record, taken from it; 1, or 0 when memory ran
   // out.
   int LoadColumns(const FieldInfo* infos, std::uint32_t n) noexcept;
@@ -78,7 +52,13 @@ class RowSet : public RowSource {
   // With fetchNext nonzero reads the next row of the query's output first
   // and answers null when there is none; otherwise leaves the row as it is.
   // Answers the row's buffer.
-  virtual RowBuffer* CurrentRow(int fetchNext, QueryState& state) noexcept;
+  RowBuffer* CurrentRow(int fetchNext, QueryState& state) noexcept;
+
+  const char* Name() const noexcept { return name_ != nullptr ? name_ : ""; }
+  std::uint16_t ColumnCount() const noexcept { return columnCount_; }
+  Column* ColumnAt(std::uint32_t i) const noexcept {
+    return i < columnCount_ ? columns_[i] : nullptr;
+  }
 
   std::uint32_t opened = 0;     // set by the owner after a successful Prepare
   std::uint32_t recordCount = 0;  // records of the last program run
@@ -92,6 +72,14 @@ class RowSet : public RowSource {
  private:
   friend int BuildColumnSpecs(RowSet& rowSet) noexcept;
 
+  // Replaces the name by a copy of text; false when the copy failed.
+  bool SetName(const char* text) noexcept;
+  void DeleteColumns() noexcept;
+
+  char* name_ = nullptr;  // owned
+  std::uint32_t nameLength_ = 0;
+  std::uint16_t columnCount_ = 0;
+  Column** columns_ = nullptr;  // owned, and so is each column
   RowBuffer buffer_;
   FieldDescription* descriptions_ = nullptr;  // owned
   std::uint32_t descriptionCount_ = 0;
