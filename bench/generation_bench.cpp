@@ -107,6 +107,7 @@ void GenerateQueryProgram(benchmark::State& state) {
     link.joinType = 3;
     linkPointers.push_back(&link);
   }
+  const r3::QueryView view{.dataFiles = handles, .infos = infos, .links = linkPointers};
   std::size_t lineCount = 0;
   for (auto _ : state) {
     r3::QueryState* query = r3::HeapNew<r3::QueryState>();
@@ -114,12 +115,8 @@ void GenerateQueryProgram(benchmark::State& state) {
     for (r3::DataFileHandle* handle : handles) r3::AttachQueryState(*handle, query);
     r3::ProgramLines mainLines, formLines;
     char errorText[255] = "";
-    int result = r3::BuildProgramFrame(handles.data(), infos.data(), kDataFiles, linkPointers.data(),
-                                       kDataFiles - 1, mainLines);
-    if (result == 0) {
-      result = r3::BuildReadForms(handles.data(), infos.data(), kDataFiles, linkPointers.data(), kDataFiles - 1,
-                                  nullptr, 0, formLines, 1, errorText);
-    }
+    int result = r3::BuildProgramFrame(view, mainLines);
+    if (result == 0) result = r3::BuildReadForms(view, formLines, errorText);
     if (result != 0) {
       state.SkipWithError(errorText[0] != '\0' ? errorText : "the program was not built");
       break;

@@ -7,31 +7,25 @@
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
 #include "model/data_file_handle.h"
+#include "query/query_view.h"
 #include "remote/program_lines.h"
 
 namespace r3 {
 
-// Appends the form of cluster data file t to formLines. Returns 0, 1 when
-// the query is refused (errorText says why) or 2 when memory ran out.
-int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                     int tableCount, TableLink* const* links, int linkCount,
-                     SelectionCondition* const* conditions, int conditionCount,
-                     ProgramLines& formLines, int runNow, char* errorText) noexcept;
+// Appends the form of cluster data file t of the query to formLines.
+// Returns 0, 1 when the query is refused (errorText says why) or 2 when
+// memory ran out.
+int BuildClusterForm(int t, const QueryView& query, ProgramLines& formLines, char* errorText) noexcept;
 
-// The selection conditions of cluster data file t on its key fields
+// The query's selection conditions on cluster data file t on its key fields
 // (keyMode nonzero: inside the loop over the keys) or on its data fields.
 // Returns 0, 1 (refused; errorText) or 2 (out of memory).
-int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                            int tableCount, SelectionCondition* const* conditions,
-                            int conditionCount, ProgramLines& lines, int keyMode,
+int AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode,
                             char* errorText) noexcept;
 
 // The link conditions (or the lookup placeholder) of cluster data file t for
 // one mode. Returns 0, or 2 when memory ran out.
-int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
-                                DataFileInfo* const* tableInfos, int tableCount,
-                                TableLink* const* links, int linkCount, ProgramLines& lines,
-                                int keyMode, int runNow) noexcept;
+int AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode) noexcept;
 
 // Makes the data file's RecordLayout, registers its query columns and memo
 // stores, and writes the lines that fill temptab from the key and the

@@ -200,33 +200,32 @@ void WriteComponents(ProgramLines& lines, const DataFileHandle& dataFile, const 
   }
 }
 
-void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
-                TableLink* const* links, int linkCount, ProgramLines& lines) {
+void WriteFrame(const QueryView& query, ProgramLines& lines) {
   char line[256];
   lines.Append("program generated.");
   lines.Append("data: reccount(11) type n value '0'.");
   lines.Append("TABLES: TDDAT, TFDIR.");
-  for (int t = 0; t < tableCount; ++t) {
-    const char* table = DeclaredTable(*dataFiles[t]);
+  for (int t = 0; t < query.TableCount(); ++t) {
+    const char* table = DeclaredTable(*query.dataFiles[t]);
     bool declared = EqualsIgnoringCase(table, "TDDAT") || EqualsIgnoringCase(table, "TFDIR");
-    for (int u = 0; u < t && !declared; ++u) declared = EqualsIgnoringCase(table, DeclaredTable(*dataFiles[u]));
+    for (int u = 0; u < t && !declared; ++u) {
+      declared = EqualsIgnoringCase(table, DeclaredTable(*query.dataFiles[u]));
+    }
     if (declared) continue;
     std::snprintf(line, sizeof line, "TABLES %s.", table);
     lines.Append(line);
   }
   lines.Append("data: begin of content,");
-  for (int t = 0; t < tableCount; ++t) {
+  for (int t = 0; t < query.TableCount(); ++t) {
     std::snprintf(line, sizeof line, "begin of %d,", t);
     lines.Append(line);
-    WriteComponents(lines, *dataFiles[t], *tableInfos[t]);
+    WriteComponents(lines, *query.dataFiles[t], *query.infos[t]);
     std::snprintf(line, sizeof line, "end of %d,", t);
     lines.Append(line);
   }
   lines.Append("end of content.");
   lines.Append("FORM getdata tables datatab structure zqdtab1024.");
   // The forms nest in query order, so getdata starts with the first data file.
-  (void)links;
-  (void)linkCount;
   lines.Append("perform get_0 tables datatab.");
   AppendAll(lines, kGetdataEnd);
   AppendAll(lines, kProcessStruct);
@@ -237,12 +236,10 @@ void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfo
 
 bool IsLongField(const FieldInfo& field) noexcept { return field.displayLength > 256; }
 
-int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines, char* errorText) noexcept {
+int BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText) noexcept {
   mainLines.Clear();
   try {
-    WriteFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines);
+    WriteFrame(query, mainLines);
     return 0;
   } catch (...) {
     return GeneratorFailureCode(errorText);

@@ -6,6 +6,7 @@
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
 #include "model/data_file_handle.h"
+#include "query/query_view.h"
 #include "remote/program_lines.h"
 
 namespace r3 {
@@ -13,9 +14,7 @@ namespace r3 {
 // Empties mainLines and writes the frame of the query's program into it.
 // Returns 0, 1 when a line cannot be written without cutting a word
 // (errorText says which; may be null), or 2 when memory ran out.
-int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines, char* errorText = nullptr) noexcept;
+int BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText = nullptr) noexcept;
 
 // True when field j of the data file is a long field (SAP length above 255),
 // whose value travels whole behind a length component.

@@ -25,11 +25,10 @@ std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept {
   return count;
 }
 
-int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept {
+int CountQueryColumns(const QueryView& query) noexcept {
   int n = 0;
-  for (int t = 0; t < tableCount; ++t) {
-    const DataFileInfo& info = *tableInfos[t];
-    n += DeliversNoField(info) ? 1 : CountDelivered(info, 1) + CountDelivered(info, 2);
+  for (const DataFileInfo* info : query.infos) {
+    n += DeliversNoField(*info) ? 1 : CountDelivered(*info, 1) + CountDelivered(*info, 2);
   }
   return n;
 }
@@ -145,29 +144,23 @@ void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFile
   }
 }
 
-void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                    int tableCount, TableLink* const* links, int linkCount,
-                    SelectionCondition* const* conditions, int conditionCount, ProgramLines& lines,
-                    int runNow, char* errorText) {
-  DataFileHandle& dataFile = *dataFiles[t];
-  QueryState& state = *dataFiles[0]->queryState;
+void WriteTableForm(int t, const QueryView& query, ProgramLines& lines, char* errorText) {
+  DataFileHandle& dataFile = *query.dataFiles[t];
+  QueryState& state = *query.dataFiles[0]->queryState;
   char line[256];
   read_form::WriteFormHead(lines, t);
   if (t == 0) lines.Append("clear content.");
-  link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
+  link_writer::WriteLinkFieldBlock(t, query, lines);
   lines.Append("if requery eq 1.");
   lines.Append("select");
-  WriteSelectList(state, dataFile, *tableInfos[t], lines);
+  WriteSelectList(state, dataFile, *query.infos[t], lines);
   std::snprintf(line, sizeof line, "from %s", dataFile.name);
   lines.Append(line);
   lines.Append("into table temptab");
   ProgramLines where;
   ProgramLines linkLines;
-  Check(AppendSelectionConditions(t, dataFiles, tableInfos, tableCount, conditions, conditionCount,
-                                  where, errorText),
-        errorText);
-  Check(AppendLinkConditions(t, dataFiles, tableInfos, tableCount, links, linkCount, linkLines, runNow),
-        errorText);
+  Check(AppendSelectionConditions(t, query, where, errorText), errorText);
+  Check(AppendLinkConditions(t, query, linkLines), errorText);
   if (!where.Empty() && !linkLines.Empty()) where.Append("AND");
   where.MoveFrom(linkLines);
   if (!where.Empty()) {
@@ -181,31 +174,28 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
   lines.Append("recordsfound = 0.");
   lines.Append("endif.");
   lines.Append("endif.");
-  if (link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t)) {
+  if (link_writer::HasLeftOuterLinkInto(query, t)) {
     lines.Append("if recordsfound eq 0.");
     std::snprintf(line, sizeof line, "clear content-%d.", t);
     lines.Append(line);
-    read_form::WritePerformNext(lines, t, tableCount);
+    read_form::WritePerformNext(lines, t, query.TableCount());
     lines.Append("exit.");
     lines.Append("endif.");
   }
   lines.Append("loop at temptab.");
   std::snprintf(line, sizeof line, "content-%d = temptab.", t);
   lines.Append(line);
-  read_form::WritePerformNext(lines, t, tableCount);
+  read_form::WritePerformNext(lines, t, query.TableCount());
   lines.Append("endloop.");
   lines.Append("endform.");
 }
 
 }  // namespace
 
-int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                   int tableCount, TableLink* const* links, int linkCount,
-                   SelectionCondition* const* conditions, int conditionCount,
-                   ProgramLines& formLines, int runNow, char* errorText) noexcept {
+int BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
   try {
-    QueryState& state = *dataFiles[0]->queryState;
-    const int n = CountQueryColumns(tableInfos, tableCount);
+    QueryState& state = *query.dataFiles[0]->queryState;
+    const int n = CountQueryColumns(query);
     // The query row's descriptions: the row set owns them from here on.
     auto* descriptions = static_cast<FieldDescription*>(
         HeapAllocateZeroed(sizeof(FieldDescription) * static_cast<std::size_t>(n > 0 ? n : 1)));
@@ -219,18 +209,16 @@ int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableI
     state.memoStores = stores;
     state.memoSlotCount = static_cast<std::uint16_t>(n);
     state.columnCount = 0;
-    for (int t = 0; t < tableCount; ++t) {
-      DataFileHandle& dataFile = *dataFiles[t];
+    for (int t = 0; t < query.TableCount(); ++t) {
+      DataFileHandle& dataFile = *query.dataFiles[t];
       dataFile.firstOfQuery = t == 0 ? 1 : 0;
-      dataFile.lastOfQuery = t == tableCount - 1 ? 1 : 0;
+      dataFile.lastOfQuery = t == query.TableCount() - 1 ? 1 : 0;
       if (dataFile.tableClass == kDataCluster) {
-        int result = BuildClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount,
-                                      conditions, conditionCount, formLines, runNow, errorText);
+        int result = BuildClusterForm(t, query, formLines, errorText);
         if (result != 0) return result;
         continue;
       }
-      WriteTableForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                     conditionCount, formLines, runNow, errorText);
+      WriteTableForm(t, query, formLines, errorText);
     }
     return 0;
   } catch (...) {

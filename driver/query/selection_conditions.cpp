@@ -150,19 +150,15 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
 
 }  // namespace condition_writer
 
-int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
-                              DataFileInfo* const* tableInfos, int tableCount,
-                              SelectionCondition* const* conditions, int conditionCount,
-                              ProgramLines& lines, char* errorText) noexcept {
+int AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines, char* errorText) noexcept {
   try {
-    const DataFileHandle& dataFile = *dataFiles[t];
-    const DataFileInfo& info = *tableInfos[t];
+    const DataFileHandle& dataFile = *query.dataFiles[t];
+    const DataFileInfo& info = *query.infos[t];
     const RowSet* own = dataFile.rowSet;
     bool notFirst = false;
-    for (int i = 0; i < conditionCount; ++i) {
-      const SelectionCondition* condition = conditions[i];
+    for (const SelectionCondition* condition : query.conditions) {
       if (condition == nullptr) continue;
-      if (FindTableByName(tableInfos, tableCount, condition->tableName) != t) continue;
+      if (FindTableByName(query, condition->tableName) != t) continue;
       int j = FindFieldByName(info.fields, info.fieldCount, condition->fieldName);
       if (dataFile.hasClient != 0 && j == 0) continue;
       if (j < 0 || own == nullptr || static_cast<std::uint32_t>(j) >= own->DescriptionCount()) {

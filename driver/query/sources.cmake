@@ -11,6 +11,7 @@ list(APPEND R3_DRIVER_SOURCES
   query/query_checks.cpp
   query/query_export.cpp
   query/query_names.cpp
+  query/query_view.cpp
   query/read_forms.cpp
   query/selection_conditions.cpp
 )

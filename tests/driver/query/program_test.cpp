@@ -43,13 +43,9 @@ struct Program {
 Program Generate(TestQuery& query, int runNow = 1) {
   Program program;
   r3::ProgramLines mainLines, formLines;
-  EXPECT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), query.count(),
-                                  query.links.data(), query.linkCount(), mainLines),
-            0);
+  EXPECT_EQ(r3::BuildProgramFrame(query.View(runNow != 0), mainLines), 0);
   char errorText[255] = "";
-  program.result = r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), query.count(),
-                                      query.links.data(), query.linkCount(), query.conditions.data(),
-                                      query.conditionCount(), formLines, runNow, errorText);
+  program.result = r3::BuildReadForms(query.View(runNow != 0), formLines, errorText);
   program.error = errorText;
   program.main = LinesOf(mainLines);
   program.forms = LinesOf(formLines);
@@ -115,7 +111,7 @@ TEST_F(ProgramTest, FrameComponents) {
   tddat.Use1(0);
   TestQuery query{&t, &alias, &tddat};
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 3, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_EQ(Lines(frame.begin(), frame.begin() + 19),
             (Lines{"program generated.", "data: reccount(11) type n value '0'.", "TABLES: TDDAT, TFDIR.",
@@ -142,7 +138,7 @@ TEST_F(ProgramTest, GetdataStartsWithTheFirstDataFile) {
   TestQuery query{&a, &b, &c};
   query.links.push_back(&link);
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 3, query.links.data(), 1, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_NE(std::find(frame.begin(), frame.end(), "perform get_0 tables datatab."), frame.end());
 }
@@ -153,7 +149,7 @@ TEST_F(ProgramTest, ClusterComponents) {
   cluster.Use1(0).Use1(1).Use1(2).Use1(3);
   TestQuery query{&cluster};
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_EQ(Lines(frame.begin() + 3, frame.begin() + 12),
             (Lines{"TABLES PCL2.", "data: begin of content,", "begin of 0,", "0(10) type C,", "1(3) type C,",
@@ -162,7 +158,7 @@ TEST_F(ProgramTest, ClusterComponents) {
   cluster.handle()->cluster->pieceClass[0] = 'B';
   cluster.handle()->cluster->refTable[0] = '\0';
   cluster.field(3).usedInRecord1 = 0;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   frame = LinesOf(lines);
   EXPECT_EQ(frame[8], "2(8) type P,");
 }

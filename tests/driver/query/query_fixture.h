@@ -20,6 +20,7 @@
 #include "model/data_file_handle.h"
 #include "model/query_state.h"
 #include "model/row_set.h"
+#include "query/query_view.h"
 #include "remote/program_lines.h"
 
 namespace query_test {
@@ -139,6 +140,10 @@ struct TestQuery {
   int count() const { return static_cast<int>(dataFiles.size()); }
   int linkCount() const { return static_cast<int>(links.size()); }
   int conditionCount() const { return static_cast<int>(conditions.size()); }
+  // The view the query export makes of these records.
+  r3::QueryView View(bool runNow = true) const {
+    return {.dataFiles = dataFiles, .infos = infos, .links = links, .conditions = conditions, .runNow = runNow};
+  }
 };
 
 // A link over the given pairs.
