@@ -104,7 +104,7 @@ void GenerateQueryProgram(benchmark::State& state) {
     link.from = infos[static_cast<std::size_t>(t - 1)];
     link.to = infos[static_cast<std::size_t>(t)];
     link.pairCount = 1;
-    link.joinType = 3;
+    link.joinType = r3::kEqualJoin;
     linkPointers.push_back(&link);
   }
   const r3::QueryView view{.dataFiles = handles, .infos = infos, .links = linkPointers};

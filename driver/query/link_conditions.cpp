@@ -12,12 +12,12 @@ namespace link_writer {
 
 const char* JoinOperator(std::uint16_t joinType) noexcept {
   switch (joinType) {
-    case 7: return "<";
-    case 8: return ">";
-    case 9: return "<=";
-    case 10: return ">=";
-    case 11: return "NE";
-    default: return "=";  // 3, 4, 5 and 6; the query check refuses the others
+    case kGreaterJoin: return "<";
+    case kLessJoin: return ">";
+    case kGreaterOrEqualJoin: return "<=";
+    case kLessOrEqualJoin: return ">=";
+    case kNotEqualJoin: return "NE";
+    default: return "=";  // kEqualJoin, kLeftOuterJoin, 5 and 6; the query check refuses the others
   }
 }
 
@@ -31,7 +31,7 @@ bool LinksInto(const TableLink& link, const QueryView& query, int t) noexcept {
 
 bool HasLeftOuterLinkInto(const QueryView& query, int t) noexcept {
   for (const TableLink* link : query.links) {
-    if (link != nullptr && LinksInto(*link, query, t) && link->joinType == 4) return true;
+    if (link != nullptr && LinksInto(*link, query, t) && link->joinType == kLeftOuterJoin) return true;
   }
   return false;
 }

@@ -124,7 +124,7 @@ void CheckLink(const TableLink* link, const QueryView& query) {
                        NameOf(*query.infos[s]), NameOf(*query.infos[t]));
   }
   if (link->pairCount > 10) throw QueryRefused("A link of the query has more than 10 field pairs.");
-  if (link->joinType < 3 || link->joinType > 11) {
+  if (link->joinType < kEqualJoin || link->joinType > kNotEqualJoin) {
     throw QueryRefused("A link of the query has the unknown join type %u.", link->joinType);
   }
   const DataFileInfo& from = *query.infos[s];

@@ -97,7 +97,7 @@ class DemoQueryTest : public SystemTest {
   }
 
   r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3) {
+                     std::uint16_t joinType = r3::kEqualJoin) {
     r3::TableLink link;
     std::memset(&link, 0, sizeof link);
     link.from = infos_[from];
@@ -230,16 +230,16 @@ TEST_F(DemoQueryTest, LinkedTables) {
     const char* sql;
   };
   const Case cases[] = {
-      {"equal link", 3, true,
+      {"equal link", r3::kEqualJoin, true,
        "SELECT A.MATNR, A.MTART, B.SPRAS, B.MAKTX FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND "
        "B.MATNR = A.MATNR WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link", 4, true,
+      {"left outer link", r3::kLeftOuterJoin, true,
        "SELECT A.MATNR, A.MTART, COALESCE(B.SPRAS, ''), COALESCE(B.MAKTX, '') FROM MARA A LEFT JOIN MAKT B ON "
        "B.MANDT = A.MANDT AND B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
-      {"equal link, MAKT delivering no field", 3, false,
+      {"equal link, MAKT delivering no field", r3::kEqualJoin, false,
        "SELECT A.MATNR, A.MTART FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
        "WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link, MAKT delivering no field", 4, false,
+      {"left outer link, MAKT delivering no field", r3::kLeftOuterJoin, false,
        "SELECT A.MATNR, A.MTART FROM MARA A LEFT JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
        "AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
   };
@@ -333,7 +333,7 @@ TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   int b = Open("T001W");
   Deliver(a, {"WERKS"});
   Deliver(b, {"WERKS"});
-  r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, 7);  // offered as "greater than": b.WERKS < a.WERKS
+  r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, r3::kGreaterJoin);  // offered as "greater than": b.WERKS < a.WERKS
   ASSERT_EQ(Run({&greater}), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT A.WERKS, B.WERKS FROM T001W A JOIN T001W B ON B.MANDT = A.MANDT AND "
                           "B.WERKS < A.WERKS WHERE A.MANDT = '100'"));

@@ -207,7 +207,7 @@ TEST_F(TwoTablesTest, EqualLink) {
 }
 
 TEST_F(TwoTablesTest, LeftOuterLink) {
-  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
+  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, r3::kLeftOuterJoin);
   query.links.push_back(&link);
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
@@ -223,7 +223,7 @@ TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
   // Its part of content and its select hold its first field, which is a
   // column of the query row that no record buffer receives.
   makt.info()->fields[3].usedInRecord1 = 0;
-  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
+  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, r3::kLeftOuterJoin);
   query.links.push_back(&link);
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
@@ -257,7 +257,7 @@ TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
 
 TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
   // Two pairs, the first on the client field (left out); a comparison join.
-  r3::TableLink link = MakeLink(mara, makt, {{0, 0}, {1, 1}, {3, 3}}, 7);
+  r3::TableLink link = MakeLink(mara, makt, {{0, 0}, {1, 1}, {3, 3}}, r3::kGreaterJoin);
   mara.Use1(0);
   query.links.push_back(&link);
   const char* value = "E";
@@ -273,8 +273,10 @@ TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
     std::uint16_t joinType;
     const char* line;
   };
-  for (const Case& c : {Case{3, "MATNR = content-0-1"}, Case{5, "MATNR = content-0-1"}, Case{8, "MATNR > content-0-1"},
-                        Case{9, "MATNR <= content-0-1"}, Case{10, "MATNR >= content-0-1"}, Case{11, "MATNR NE content-0-1"}}) {
+  for (const Case& c : {Case{r3::kEqualJoin, "MATNR = content-0-1"}, Case{5, "MATNR = content-0-1"},
+                        Case{r3::kLessJoin, "MATNR > content-0-1"}, Case{r3::kGreaterOrEqualJoin, "MATNR <= content-0-1"},
+                        Case{r3::kLessOrEqualJoin, "MATNR >= content-0-1"},
+                        Case{r3::kNotEqualJoin, "MATNR NE content-0-1"}}) {
     SCOPED_TRACE(c.joinType);
     link.joinType = c.joinType;
     link.pairCount = 2;
@@ -460,7 +462,7 @@ TEST_F(ProgramTest, LeftOuterLinkIntoAClusterAndItsMemoColumn) {
   cluster.MakeCluster("DBTAB", "XY", "PIECE", 'S', "REFSTRUC", "", 1);
   head.Use1(0);
   cluster.Use1(1).Use2(2);
-  r3::TableLink link = MakeLink(head, cluster, {{0, 0}}, 4);
+  r3::TableLink link = MakeLink(head, cluster, {{0, 0}}, r3::kLeftOuterJoin);
   TestQuery query{&head, &cluster};
   query.links.push_back(&link);
   r3::QueryState* state = AttachNewState(query);

@@ -149,7 +149,7 @@ struct TestQuery {
 // A link over the given pairs.
 inline r3::TableLink MakeLink(TestDataFile& from, TestDataFile& to,
                               std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs,
-                              std::uint16_t joinType = 3) {
+                              std::uint16_t joinType = r3::kEqualJoin) {
   r3::TableLink link;
   std::memset(&link, 0, sizeof link);
   link.from = from.info();

@@ -70,7 +70,7 @@ class RecordsTest : public SystemTest {
             std::vector<r3::SelectionCondition*> conditions = {}, int runNow = 1,
             std::vector<r3::IndexChoice*> choices = {});
   r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3);
+                     std::uint16_t joinType = r3::kEqualJoin);
 
   // One read of data file t into its buffers: the result, and record read;
   // errorText (255 bytes) gets what the read writes there.

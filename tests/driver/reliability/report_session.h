@@ -39,7 +39,7 @@ class ReportSession {
   void Use(int t, int record, std::vector<const char*> fields);
   int FieldIndex(int t, const char* field) const;
   r3::TableLink Link(int from, int to, std::vector<std::pair<const char*, const char*>> pairs,
-                     std::uint16_t joinType = 3);
+                     std::uint16_t joinType = r3::kEqualJoin);
   void Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
            int runNow = 1, std::vector<r3::IndexChoice*> choices = {});
   // Reads data file t to the end and, for every record, the later data
