@@ -61,8 +61,7 @@ class DataFile {
     }
     handle_->rowSet = r3::HeapNew<r3::RowSet>();
     handle_->rowSet->AdoptDescriptions(descriptions, kFields);
-    handle_->rowSet->Prepare(name_.c_str());
-    handle_->rowSet->opened = 1;
+    handle_->rowSet->opened = handle_->rowSet->Prepare(name_.c_str()) == r3::kOk ? 1 : 0;
     std::memset(&info_, 0, sizeof info_);
     info_.word0 = 1;
     info_.tableName = name_.data();

@@ -56,9 +56,9 @@ r3::QueryState* MakeState(const std::vector<Field>& fields, int rows) {
     descriptions[i].length = fields[i].length;
   }
   state->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
-  state->rowSet->Prepare("");
+  if (state->rowSet->Prepare("") != r3::kOk) return state;
   state->rowSet->opened = 1;
-  state->rowSet->BuildColumns();
+  if (state->rowSet->BuildColumns() != r3::kOk) return state;
   state->memoStores = static_cast<r3::MemoStore**>(r3::HeapAllocateZeroed(sizeof(r3::MemoStore*) * fields.size()));
   state->memoSlotCount = static_cast<std::uint16_t>(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -81,7 +81,9 @@ void ReadRecords(benchmark::State& bench, const std::vector<Field>& fields) {
       std::size_t offset = 0;
       for (std::uint32_t c = 0; c < fields.size(); ++c) {
         const r3::Column& column = *state->rowSet->ColumnAt(c);
-        r3::ConvertValue(*row->SlotFor(c), column, record + offset, &nulls[c]);
+        if (r3::ConvertValue(*row->SlotFor(c), column, record + offset, &nulls[c]) != r3::kOk) {
+          bench.SkipWithError("a column without a conversion");
+        }
         offset += column.size;
       }
       benchmark::DoNotOptimize(record);

@@ -81,9 +81,9 @@ r3::QueryState* MakeState() {
     descriptions[i].length = kFields[i].length;
   }
   state->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(kFields.size()));
-  if (state->rowSet->Prepare("") != 0) return state;
+  if (state->rowSet->Prepare("") != r3::kOk) return state;
   state->rowSet->opened = 1;
-  state->rowSet->BuildColumns();
+  if (state->rowSet->BuildColumns() != r3::kOk) return state;
   state->columnCount = static_cast<std::uint16_t>(kFields.size());
   return state;
 }
@@ -134,7 +134,11 @@ void RowDelivery(benchmark::State& state) {
     int rows = 0;
     while (r3::RowBuffer* row = rowSet.CurrentRow(1, *query)) {
       for (std::uint32_t c = 0; c < rowSet.ColumnCount(); ++c) {
-        r3::ConvertValue(*row->SlotFor(c), *rowSet.ColumnAt(c), record.data() + offsets[c], &nulls[c]);
+        const r3::Result converted =
+            r3::ConvertValue(*row->SlotFor(c), *rowSet.ColumnAt(c), record.data() + offsets[c], &nulls[c]);
+        if (converted != r3::kOk) {
+          state.SkipWithError("a column without a conversion");
+        }
       }
       ++rows;
     }

@@ -150,9 +150,9 @@ HeapString TableFieldListPieceB(const char* table) {
   return pieceB;
 }
 
-int ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
-                    std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
-                    std::int32_t* hasClient, char* errorText) {
+Result ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                       std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                       std::int32_t* hasClient, char* errorText) {
   CopyNameBeforeDash(handleName, name, kDataFileNameMax);
   // The name goes into this program and later into the query programs as a
   // table name of their statements: only a dictionary name may pass.

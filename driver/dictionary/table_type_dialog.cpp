@@ -79,7 +79,7 @@ void CopyPassedOn(TableListOptions& to, const TableListOptions& from) {
 
 }  // namespace
 
-int RunTableTypeDialog(TableListOptions& options, char* letters) noexcept {
+Result RunTableTypeDialog(TableListOptions& options, char* letters) noexcept {
   TableListSettings& settings = ProcessTableListSettings();
   CopyPassedOn(settings.options, options);
   std::memcpy(settings.letters, letters, kKindLettersSize);

@@ -8,6 +8,7 @@
 
 #include "frame/driver_heap.h"
 #include "interface/data_file_records.h"
+#include "interface/result_codes.h"
 #include "model/column.h"
 #include "model/column_layout.h"
 #include "model/field_description.h"
@@ -35,19 +36,20 @@ class RowSet : public HeapObject {
   void AdoptDescriptions(FieldDescription* descriptions, std::uint32_t count) noexcept;
 
   // Takes the name and builds one ColumnSpec and one empty value slot per
-  // field description. 0, or nonzero when memory ran out.
-  int Prepare(const char* name) noexcept;
+  // field description. kOk, or kOutOfMemory.
+  [[nodiscard]] Result Prepare(const char* name) noexcept;
 
-  // Replaces the columns by n new empty ones; 1, or 0 when memory ran out
-  // (then there are no columns).
-  int AllocateColumns(std::uint32_t n) noexcept;
+  // Replaces the columns by n new empty ones; kOk, or kOutOfMemory (then
+  // there are no columns).
+  [[nodiscard]] Result AllocateColumns(std::uint32_t n) noexcept;
   // One column per spec, copied from it; nothing is copied into a row set
   // not yet marked opened, and a spec without a name ends the copying.
-  // 1, or 0 when memory ran out.
-  int BuildColumns() noexcept;
-  // One column per FieldInfo record, taken from it; 1, or 0 when memory ran
-  // out.
-  int LoadColumns(const FieldInfo* infos, std::uint32_t n) noexcept;
+  // kOk, or kOutOfMemory.
+  [[nodiscard]] Result BuildColumns() noexcept;
+  // One column per FieldInfo record, taken from it; kOk, or kOutOfMemory.
+  [[nodiscard]] Result LoadColumns(const FieldInfo* infos, std::uint32_t n) noexcept;
+  // Deletes every column and the column array.
+  void DeleteColumns() noexcept;
 
   // With fetchNext nonzero reads the next row of the query's output first
   // and answers null when there is none; otherwise leaves the row as it is.
@@ -70,11 +72,10 @@ class RowSet : public HeapObject {
   std::uint32_t SpecCount() const noexcept { return specCount_; }
 
  private:
-  friend int BuildColumnSpecs(RowSet& rowSet) noexcept;
+  friend Result BuildColumnSpecs(RowSet& rowSet) noexcept;
 
   // Replaces the name by a copy of text; false when the copy failed.
   bool SetName(const char* text) noexcept;
-  void DeleteColumns() noexcept;
 
   char* name_ = nullptr;  // owned
   std::uint32_t nameLength_ = 0;
@@ -88,7 +89,7 @@ class RowSet : public HeapObject {
 };
 
 // Builds the row set's ColumnSpec array from its field descriptions with the
-// type mapping; 0, or nonzero when memory ran out (then it has no specs).
-int BuildColumnSpecs(RowSet& rowSet) noexcept;
+// type mapping; kOk, or kOutOfMemory (then it has no specs).
+[[nodiscard]] Result BuildColumnSpecs(RowSet& rowSet) noexcept;
 
 }  // namespace r3

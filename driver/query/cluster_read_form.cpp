@@ -56,9 +56,9 @@ bool ClusterTargetReference(const TableLink& link, int p, char* out, std::size_t
   return true;
 }
 
-void Check(int result, char* errorText) {
-  if (result == 2) throw std::bad_alloc();
-  if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
+void Check(Result result, char* errorText) {
+  if (result == kOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
 // Key conditions and key links (keyMode), or data conditions and data links.
@@ -232,17 +232,17 @@ void WriteAssignment(ProgramLines& lines, const ClusterInfo& cluster, const Fiel
 
 }  // namespace
 
-int BuildClusterForm(int t, const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
+Result BuildClusterForm(int t, const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
   try {
     WriteClusterForm(t, query, formLines, errorText);
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }
 }
 
-int AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode,
-                            char* errorText) noexcept {
+Result AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode,
+                               char* errorText) noexcept {
   try {
     const DataFileHandle& dataFile = *query.dataFiles[t];
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -267,13 +267,13 @@ int AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, 
       condition_writer::WriteCondition(*condition, {reference, field.type},
                                        condition_writer::PatternStyle::Compare, lines, notFirst);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }
 }
 
-int AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode) noexcept {
+Result AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode) noexcept {
   try {
     const DataFileHandle& dataFile = *query.dataFiles[t];
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -283,24 +283,24 @@ int AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lin
     char line[256];
     if (!query.runNow) {
       int f = dataFile.linkField;
-      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return 0;
-      if (!InMode(cluster, f, keys)) return 0;
+      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return kOk;
+      if (!InMode(cluster, f, keys)) return kOk;
       FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
       std::snprintf(line, sizeof line, "%s = ", reference);
       lines.Append(line);
       lines.Append(kLookupPlaceholder);
-      return 0;
+      return kOk;
     }
     const ClusterTarget target{cluster, own, keys};
     link_writer::WriteLinkPairs(t, query, ClusterTargetReference, &target, lines);
-    return 0;
+    return kOk;
   } catch (const std::bad_alloc&) {
-    return 2;
+    return kOutOfMemory;
   }
 }
 
-int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines, char* errorText) noexcept {
+Result BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
+                           ProgramLines& formLines, char* errorText) noexcept {
   try {
     QueryState& state = *dataFile.queryState;
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -314,11 +314,11 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
           std::snprintf(errorText, kErrorTextSize, "The query reads no field of %.40s, and it has none to read.",
                         dataFile.name);
         }
-        return 1;
+        return kFailed;
       }
       read_form::RegisterReadOnlyColumn(state, dataFile, j);
       WriteAssignment(formLines, cluster, own[j], info.fields[j], j, 0);
-      return 0;
+      return kOk;
     }
     int k = 0;
     for (int j = 0; j < info.fieldCount; ++j) {
@@ -334,7 +334,7 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
       read_form::RegisterColumn(state, dataFile, info, layout, 2, m, j);
       ++m;
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

@@ -114,7 +114,7 @@ bool TableTargetReference(const TableLink& link, int p, char* out, std::size_t s
 
 }  // namespace
 
-int AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noexcept {
+Result AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noexcept {
   try {
     const DataFileHandle& dataFile = *query.dataFiles[t];
     const FieldDescription* fields = dataFile.rowSet->Descriptions();
@@ -124,17 +124,17 @@ int AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noe
       // nothing to write.
       if (dataFile.linkField < 0 ||
           static_cast<std::uint32_t>(dataFile.linkField) >= dataFile.rowSet->DescriptionCount()) {
-        return 0;
+        return kOk;
       }
       std::snprintf(line, sizeof line, "%s = ", fields[dataFile.linkField].name);
       lines.Append(line);
       lines.Append(kLookupPlaceholder);
-      return 0;
+      return kOk;
     }
     link_writer::WriteLinkPairs(t, query, TableTargetReference, &dataFile, lines);
-    return 0;
+    return kOk;
   } catch (const std::bad_alloc&) {
-    return 2;
+    return kOutOfMemory;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
 #include "model/data_file_handle.h"
 #include "query/query_view.h"
 #include "remote/program_lines.h"
@@ -19,8 +20,8 @@ inline constexpr const char kLookupPlaceholder[] = "***VALFLAG\tVALFLAG***";
 // for each pair of each link into t, "<field> <operator> content-<s>-<q>",
 // joined by "AND"; a pair on the client field of a table with a client is
 // left out. For a query kept for lookups it writes "<linkField> = " and the
-// lookup placeholder instead. Returns 0, or 2 when memory ran out.
-int AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noexcept;
+// lookup placeholder instead. Returns kOk, or kOutOfMemory.
+[[nodiscard]] Result AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noexcept;
 
 namespace link_writer {
 

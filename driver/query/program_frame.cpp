@@ -236,11 +236,11 @@ void WriteFrame(const QueryView& query, ProgramLines& lines) {
 
 bool IsLongField(const FieldInfo& field) noexcept { return field.displayLength > 256; }
 
-int BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText) noexcept {
+Result BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText) noexcept {
   mainLines.Clear();
   try {
     WriteFrame(query, mainLines);
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

@@ -5,6 +5,7 @@
 
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
 #include "model/data_file_handle.h"
 #include "query/query_view.h"
 #include "remote/program_lines.h"
@@ -12,9 +13,10 @@
 namespace r3 {
 
 // Empties mainLines and writes the frame of the query's program into it.
-// Returns 0, 1 when a line cannot be written without cutting a word
-// (errorText says which; may be null), or 2 when memory ran out.
-int BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText = nullptr) noexcept;
+// Returns kOk, kFailed when a line cannot be written without cutting a word
+// (errorText says which; may be null), or kOutOfMemory.
+[[nodiscard]] Result BuildProgramFrame(const QueryView& query, ProgramLines& mainLines,
+                                       char* errorText = nullptr) noexcept;
 
 // True when field j of the data file is a long field (SAP length above 255),
 // whose value travels whole behind a length component.

@@ -163,7 +163,7 @@ int LookupField(const IndexChoice& choice) noexcept {
   return choice.indexes[chosen].keyFields[0];
 }
 
-int CheckQuery(const QueryView& query, char* errorText) noexcept {
+Result CheckQuery(const QueryView& query, char* errorText) noexcept {
   try {
     for (int t = 0; t < query.TableCount(); ++t) {
       const DataFileHandle* dataFile = query.dataFiles[t];
@@ -180,10 +180,10 @@ int CheckQuery(const QueryView& query, char* errorText) noexcept {
       if (!query.runNow) CheckIndexChoice(query.indexChoices[t], *dataFile, *info);
     }
     for (const TableLink* link : query.links) CheckLink(link, query);
-    return 0;
+    return kOk;
   } catch (const QueryRefused& refusal) {
     CopyRefusal(refusal, errorText);
-    return 1;
+    return kFailed;
   }
 }
 

@@ -40,7 +40,7 @@ void DetachAll(const QueryView& query) {
   for (DataFileHandle* dataFile : query.dataFiles) AttachQueryState(*dataFile, nullptr);
 }
 
-int Generate(const QueryView& query, ProgramLines& mainLines, ProgramLines& formLines, char* errorText) {
+Result Generate(const QueryView& query, ProgramLines& mainLines, ProgramLines& formLines, char* errorText) {
   QueryState* state = HeapNew<QueryState>();
   if (state == nullptr) return kOutOfMemory;
   state->rowSet = HeapNew<RowSet>();
@@ -54,25 +54,26 @@ int Generate(const QueryView& query, ProgramLines& mainLines, ProgramLines& form
   for (int t = 0; t < query.TableCount(); ++t) {
     DataFileHandle& dataFile = *query.dataFiles[t];
     const DataFileInfo& info = *query.infos[t];
-    if (dataFile.rowSet->ColumnCount() == 0 && dataFile.rowSet->LoadColumns(info.fields, info.fieldCount) == 0) {
+    if (dataFile.rowSet->ColumnCount() == 0 &&
+        dataFile.rowSet->LoadColumns(info.fields, info.fieldCount) != kOk) {
       return kOutOfMemory;
     }
     if (!query.runNow) dataFile.linkField = LookupField(*query.indexChoices[t]);
   }
-  int result = BuildProgramFrame(query, mainLines, errorText);
-  if (result != 0) return result;
+  Result result = BuildProgramFrame(query, mainLines, errorText);
+  if (result != kOk) return result;
   result = BuildReadForms(query, formLines, errorText);
-  if (result != 0) return result;
-  if (state->rowSet->Prepare("") != 0) return kOutOfMemory;
+  if (result != kOk) return result;
+  if (state->rowSet->Prepare("") != kOk) return kOutOfMemory;
   state->rowSet->opened = 1;
-  if (state->rowSet->BuildColumns() == 0) return kOutOfMemory;
+  if (state->rowSet->BuildColumns() != kOk) return kOutOfMemory;
   return kOk;
 }
 
 }  // namespace
 
-int BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* errorText) {
-  if (CheckQuery(query, errorText) != 0) return kFailed;
+Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* errorText) {
+  if (CheckQuery(query, errorText) != kOk) return kFailed;
   if (IsSingleClusterDataField(query)) {
     // Nothing is built; the data file must not deliver a former query's rows.
     DetachAll(query);
@@ -82,7 +83,7 @@ int BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* er
   ProgramLines mainLines;
   ProgramLines formLines;
   ProgramLines thirdLines;  // query generation leaves it empty
-  int result = Generate(query, mainLines, formLines, errorText);
+  Result result = Generate(query, mainLines, formLines, errorText);
   if (result != kOk) {
     DetachAll(query);
     return result;
@@ -90,7 +91,7 @@ int BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* er
   QueryState& state = *query.dataFiles[0]->queryState;
   if (query.runNow) {
     result = RunQueryProgram(*connection, mainLines, formLines, thirdLines, &state.outputTable, errorText);
-    if (result != 0) return result;
+    if (result != kOk) return result;
     if (state.outputReader == nullptr && state.outputTable != ITAB_NULL) {
       state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
       if (state.outputReader == nullptr) {
@@ -114,7 +115,7 @@ int BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* er
   return kOk;
 }
 
-int FillQueryText(SqlTextRecord& sqlText) noexcept {
+Result FillQueryText(SqlTextRecord& sqlText) noexcept {
   sqlText = SqlTextRecord{};
   sqlText.text0 = HeapCopyText("Show SQL ");
   sqlText.text4 = HeapCopyText("Query");
@@ -168,7 +169,7 @@ R3_EXPORT(SQLBuildAndExecSQLQueryVer20)(r3::SapConnection* connection, r3::R3Unu
     if (r3::MakeQueryView(dataFiles, tableInfos, indexChoices, static_cast<std::uint16_t>(tableCount),
                           conditions, static_cast<std::uint16_t>(conditionCount), links,
                           static_cast<std::uint16_t>(linkCount), static_cast<std::int16_t>(runNow) != 0,
-                          query, errorText) != 0) {
+                          query, errorText) != r3::kOk) {
       return r3::kFailed;
     }
     return r3::BuildAndRunQuery(connection, query, errorText);

@@ -4,10 +4,10 @@
 
 namespace r3 {
 
-int MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
-                  std::uint16_t tableCount, SelectionCondition** conditions, std::uint16_t conditionCount,
-                  TableLink** links, std::uint16_t linkCount, bool runNow, QueryView& query,
-                  char* errorText) noexcept {
+Result MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
+                     std::uint16_t tableCount, SelectionCondition** conditions, std::uint16_t conditionCount,
+                     TableLink** links, std::uint16_t linkCount, bool runNow, QueryView& query,
+                     char* errorText) noexcept {
   try {
     if (tableCount == 0 || dataFiles == nullptr || tableInfos == nullptr) {
       throw QueryRefused("The query has no tables.");
@@ -16,7 +16,7 @@ int MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexCh
     if (!runNow && indexChoices == nullptr) throw QueryRefused("The index choices of the query are missing.");
   } catch (const QueryRefused& refusal) {
     CopyRefusal(refusal, errorText);
-    return 1;
+    return kFailed;
   }
   query.dataFiles = {dataFiles, tableCount};
   query.infos = {tableInfos, tableCount};
@@ -26,7 +26,7 @@ int MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexCh
   query.conditions = conditions != nullptr ? std::span<SelectionCondition* const>(conditions, conditionCount)
                                            : std::span<SelectionCondition* const>();
   query.runNow = runNow;
-  return 0;
+  return kOk;
 }
 
 }  // namespace r3

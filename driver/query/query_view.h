@@ -10,6 +10,7 @@
 
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
 #include "model/data_file_handle.h"
 
 namespace r3 {
@@ -29,11 +30,13 @@ struct QueryView {
 
 // Makes the view of the records the query export received, with the counts
 // it narrowed to 16 bits. A query without tables, or whose links or (kept
-// for lookups) index choices are missing, is refused: 1 with errorText
-// saying why. Missing conditions are no conditions. 0 otherwise.
-int MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
-                  std::uint16_t tableCount, SelectionCondition** conditions, std::uint16_t conditionCount,
-                  TableLink** links, std::uint16_t linkCount, bool runNow, QueryView& query,
-                  char* errorText) noexcept;
+// for lookups) index choices are missing, is refused: kFailed with
+// errorText saying why. Missing conditions are no conditions. kOk
+// otherwise.
+[[nodiscard]] Result MakeQueryView(DataFileHandle** dataFiles, DataFileInfo** tableInfos,
+                                   IndexChoice** indexChoices, std::uint16_t tableCount,
+                                   SelectionCondition** conditions, std::uint16_t conditionCount,
+                                   TableLink** links, std::uint16_t linkCount, bool runNow, QueryView& query,
+                                   char* errorText) noexcept;
 
 }  // namespace r3

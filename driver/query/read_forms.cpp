@@ -116,9 +116,9 @@ void WriteFormHead(ProgramLines& lines, int t) {
 namespace {
 
 // Throws the result of a condition or link writer that did not succeed.
-void Check(int result, char* errorText) {
-  if (result == 2) throw std::bad_alloc();
-  if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
+void Check(Result result, char* errorText) {
+  if (result == kOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
 void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFileInfo& info,
@@ -192,18 +192,18 @@ void WriteTableForm(int t, const QueryView& query, ProgramLines& lines, char* er
 
 }  // namespace
 
-int BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
+Result BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
   try {
     QueryState& state = *query.dataFiles[0]->queryState;
     const int n = CountQueryColumns(query);
     // The query row's descriptions: the row set owns them from here on.
     auto* descriptions = static_cast<FieldDescription*>(
         HeapAllocateZeroed(sizeof(FieldDescription) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (descriptions == nullptr) return 2;
+    if (descriptions == nullptr) return kOutOfMemory;
     state.rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(n));
     auto* stores = static_cast<MemoStore**>(
         HeapAllocateZeroed(sizeof(MemoStore*) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (stores == nullptr) return 2;
+    if (stores == nullptr) return kOutOfMemory;
     for (std::uint32_t i = 0; i < state.memoSlotCount; ++i) HeapDelete(state.memoStores[i]);
     HeapRelease(state.memoStores);
     state.memoStores = stores;
@@ -214,13 +214,13 @@ int BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorT
       dataFile.firstOfQuery = t == 0 ? 1 : 0;
       dataFile.lastOfQuery = t == query.TableCount() - 1 ? 1 : 0;
       if (dataFile.tableClass == kDataCluster) {
-        int result = BuildClusterForm(t, query, formLines, errorText);
-        if (result != 0) return result;
+        const Result result = BuildClusterForm(t, query, formLines, errorText);
+        if (result != kOk) return result;
         continue;
       }
       WriteTableForm(t, query, formLines, errorText);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

@@ -8,6 +8,7 @@
 
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
 #include "model/data_file_handle.h"
 #include "query/query_view.h"
 #include "remote/program_lines.h"
@@ -19,9 +20,10 @@ struct RecordLayout;
 
 // Writes every read form of the query into formLines (clusters through
 // BuildClusterForm) and registers the query's columns in the QueryState of
-// the first data file. Returns 0, 1 when the query is refused (errorText
-// says why) or 2 when memory ran out.
-int BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorText) noexcept;
+// the first data file. Returns kOk, kFailed when the query is refused
+// (errorText says why) or kOutOfMemory.
+[[nodiscard]] Result BuildReadForms(const QueryView& query, ProgramLines& formLines,
+                                    char* errorText) noexcept;
 
 // The columns of the query row: the fields delivered in record 1 plus those
 // delivered in record 2, over all data files (a field delivered in both

@@ -38,7 +38,7 @@ void AppendLiteral(ProgramLines& lines, const char* literal) {
 void FormatBound(const SelectionCondition& condition, const FieldTarget& target, const void* value,
                  char* literal) {
   char reason[kErrorTextSize] = "";
-  if (FormatAbapLiteral(condition.valueType, target.sapType, value, literal, reason) != 0) {
+  if (FormatAbapLiteral(condition.valueType, target.sapType, value, literal, reason) != kOk) {
     throw QueryRefused("%s", reason);
   }
 }
@@ -150,7 +150,8 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
 
 }  // namespace condition_writer
 
-int AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines, char* errorText) noexcept {
+Result AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines,
+                                 char* errorText) noexcept {
   try {
     const DataFileHandle& dataFile = *query.dataFiles[t];
     const DataFileInfo& info = *query.infos[t];
@@ -173,7 +174,7 @@ int AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines
                                                            : condition_writer::PatternStyle::Select;
       condition_writer::WriteCondition(*condition, {field.name, field.type}, style, lines, notFirst);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

@@ -51,8 +51,8 @@ void ForgetOutput(QueryState& state) {
 
 }  // namespace
 
-int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
-                   std::uint16_t valueType, char* errorText) noexcept {
+Result RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
+                      std::uint16_t valueType, char* errorText) noexcept {
   if (dataFile == nullptr || dataFile->linkField == -1) return kInvalidArgument;
   // Only the first data file of a kept query holds its program.
   if (dataFile->savedProgram == nullptr || dataFile->queryState == nullptr ||
@@ -71,7 +71,7 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   // Whatever happens now, no record of the former lookup is read again.
   ForgetOutput(state);
   char literal[kLiteralMax + 1] = "";
-  if (FormatAbapLiteral(valueType, sapType, value, literal, errorText) != 0) return kFailed;
+  if (FormatAbapLiteral(valueType, sapType, value, literal, errorText) != kOk) return kFailed;
   // A data cluster compares the value in the program: with a numeric-text
   // field only a number can be compared, anything else ends the program.
   if (dataFile->tableClass == kDataCluster && sapType == 'N' && !IsNumberLiteral(literal)) {
@@ -84,8 +84,8 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   }
   const ProgramLines none;
   const LookupProgram program(*dataFile->savedProgram, literal);
-  const int result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);
-  if (result != 0) return result;
+  const Result result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);
+  if (result != kOk) return result;
   state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
   if (state.outputReader == nullptr) return kOutOfMemory;
   // Each run writes its own count, checked against its own rows.
@@ -102,9 +102,9 @@ R3_EXPORT(SQLLookupMatchingRecurringRecord)(r3::SapConnection* connection, r3::D
   return r3::RunExport([&]() -> std::int32_t {
     if (recordRead != nullptr) *recordRead = 0;
     if (static_cast<std::uint16_t>(changed) != 0) {
-      int result = r3::RerunForLookup(connection, dataFile, value, static_cast<std::uint16_t>(valueType),
-                                      errorText);
-      if (result != 0) return result;
+      const r3::Result result =
+          r3::RerunForLookup(connection, dataFile, value, static_cast<std::uint16_t>(valueType), errorText);
+      if (result != r3::kOk) return result;
     }
     std::uint32_t reserved = 0;
     return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved, errorText);

@@ -10,7 +10,7 @@
 
 namespace r3 {
 
-int FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** text) noexcept {
+Result FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** text) noexcept {
   if (text == nullptr) return kInvalidArgument;
   *text = nullptr;
   if (dataFile == nullptr || ref == nullptr) return kOk;
@@ -29,7 +29,7 @@ int FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** tex
   std::uint32_t read = 0;
   // The file holds the value (checked above): no text for it would pass
   // for an empty value.
-  if (store->ReadAt(buffer, ref->byteCount, ref->offset, &read) == 0) {
+  if (!store->ReadAt(buffer, ref->byteCount, ref->offset, &read)) {
     HeapRelease(buffer);
     return kOutOfMemory;
   }

@@ -89,7 +89,7 @@ class FetchTest : public ::testing::Test {
     state_->rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
     ASSERT_EQ(state_->rowSet->Prepare(""), 0);
     state_->rowSet->opened = 1;
-    ASSERT_EQ(state_->rowSet->BuildColumns(), 1);
+    ASSERT_EQ(state_->rowSet->BuildColumns(), r3::kOk);
     state_->columnCount = static_cast<std::uint16_t>(fields.size());
     state_->memoStores = static_cast<r3::MemoStore**>(r3::HeapAllocateZeroed(sizeof(r3::MemoStore*) * fields.size()));
     state_->memoSlotCount = static_cast<std::uint16_t>(fields.size());
