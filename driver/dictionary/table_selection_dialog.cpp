@@ -10,8 +10,8 @@
 #include "dictionary/table_list.h"
 #include "dictionary/table_list_settings.h"
 #include "frame/driver_heap.h"
-#include "interface/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 #include "resources/resource_ids.h"
 
 namespace r3 {

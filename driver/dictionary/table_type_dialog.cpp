@@ -7,8 +7,8 @@
 
 #include "dictionary/table_list_settings.h"
 #include "dictionary/table_name_list.h"
-#include "interface/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 #include "resources/resource_ids.h"
 
 namespace r3 {

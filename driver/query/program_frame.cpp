@@ -119,7 +119,7 @@ void AppendAll(ProgramLines& lines, const char* const (&texts)[N]) {
   for (const char* text : texts) lines.Append(text);
 }
 
-// The SAP table whose name the TABLES line declares for data file t.
+// The SAP table whose name the TABLES line declares for the data file.
 const char* DeclaredTable(const DataFileHandle& dataFile) {
   if (dataFile.tableClass == kDataCluster && dataFile.cluster != nullptr) return dataFile.cluster->dbName;
   return dataFile.name;
@@ -175,7 +175,7 @@ void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
   lines.AppendBroken(line);
 }
 
-// The components of data file t: the fields it delivers in record 1, then
+// The components of the data file: the fields it delivers in record 1, then
 // those in record 2; a data file that delivers none has its read-only field.
 void WriteComponents(ProgramLines& lines, const DataFileHandle& dataFile, const DataFileInfo& info) {
   auto write = [&](int j, int n) {

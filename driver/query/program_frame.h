@@ -18,8 +18,9 @@ namespace r3 {
 [[nodiscard]] Result BuildProgramFrame(const QueryView& query, ProgramLines& mainLines,
                                        char* errorText = nullptr) noexcept;
 
-// True when field j of the data file is a long field (SAP length above 255),
-// whose value travels whole behind a length component.
+// True when the report engine's record of a field describes a long field
+// (a string form of more than 255 characters: SAP length above 255), whose
+// value travels whole behind a length component.
 bool IsLongField(const FieldInfo& field) noexcept;
 
 }  // namespace r3

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "interface/index_records.h"
+#include "interface/value_type.h"
 #include "model/cluster_info.h"
 #include "model/column_layout.h"
 #include "model/row_set.h"
@@ -84,7 +85,7 @@ void CheckFields(const DataFileHandle& dataFile, const DataFileInfo& info) {
     }
     if (field.usedInRecord1 == 0 && field.usedInRecord2 == 0) continue;
     SapTypeMapping mapping = MapSapType(description.type, description.length);
-    bool memo = mapping.type == 13 && (field.valueType == 13 || field.valueType == 14);
+    bool memo = mapping.type == kValueMemo && IsMemoValueType(field.valueType);
     if ((field.valueType != mapping.type && !memo) || field.valueSize != mapping.size ||
         field.displayLength != DisplayLengthOf(description.type, description.length)) {
       throw QueryRefused("The field %.40s of %.40s has changed on the server since the report was "

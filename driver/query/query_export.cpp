@@ -82,7 +82,6 @@ Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char*
   if (query.runNow && connection == nullptr) return kInvalidArgument;
   ProgramLines mainLines;
   ProgramLines formLines;
-  ProgramLines thirdLines;  // query generation leaves it empty
   Result result = Generate(query, mainLines, formLines, errorText);
   if (result != kOk) {
     DetachAll(query);
@@ -90,7 +89,10 @@ Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char*
   }
   QueryState& state = *query.dataFiles[0]->queryState;
   if (query.runNow) {
-    result = RunQueryProgram(*connection, mainLines, formLines, thirdLines, &state.outputTable, errorText);
+    // The frame and the forms are the whole program: nothing follows the
+    // runner's "." line.
+    const ProgramLines noTail;
+    result = RunQueryProgram(*connection, mainLines, formLines, noTail, &state.outputTable, errorText);
     if (result != kOk) return result;
     if (state.outputReader == nullptr && state.outputTable != ITAB_NULL) {
       state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
@@ -109,7 +111,6 @@ Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char*
   }
   saved->MoveFrom(mainLines);
   saved->MoveFrom(formLines);
-  saved->MoveFrom(thirdLines);
   HeapDelete(query.dataFiles[0]->savedProgram);
   query.dataFiles[0]->savedProgram = saved;
   return kOk;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "interface/value_type.h"
 #include "model/memo_store.h"
 #include "model/query_state.h"
 #include "model/record_placement.h"
@@ -68,7 +69,7 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
   placement.size = record == 1 ? field.valueSize : static_cast<std::uint16_t>(field.displayLength + 1);
   placement.valueType = field.valueType;
   placement.altType = field.altType;
-  if (record == 1 && (field.valueType == 13 || field.valueType == 14)) {
+  if (record == 1 && IsMemoValueType(field.valueType)) {
     MemoStore* store = HeapNew<MemoStore>();
     if (store == nullptr) throw std::bad_alloc();
     // A store without its file would hand out every long text of the

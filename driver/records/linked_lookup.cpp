@@ -82,6 +82,8 @@ Result RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const
     }
     return kFailed;
   }
+  // The kept lines are the whole program, frame and forms: nothing goes
+  // before them, nothing follows the runner's "." line.
   const ProgramLines none;
   const LookupProgram program(*dataFile->savedProgram, literal);
   const Result result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);
