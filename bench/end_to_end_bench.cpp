@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "bench_summary.h"
-#include "dictionary/data_file_handle.h"
-#include "interface/data_file_records.h"
-#include "interface/logon_records.h"
 #include "frame/driver_heap.h"
+#include "interface/data_file_records.h"
 #include "interface/exports.h"
-#include "query/query_state.h"
+#include "interface/logon_records.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
 #include "system/system_admin.h"
 
 namespace {

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/column_layout.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary/data_file_open.h"
-#include "interface/data_file_records.h"
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
 #include "query/program_frame.h"
-#include "query/program_lines.h"
+#include "remote/program_lines.h"
 #include "interface/query_records.h"
-#include "query/query_state.h"
+#include "model/column_layout.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "query/program_frame.h"
 #include "query/read_forms.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
 
 namespace {
 
@@ -102,9 +103,10 @@ void GenerateQueryProgram(benchmark::State& state) {
     link.from = infos[static_cast<std::size_t>(t - 1)];
     link.to = infos[static_cast<std::size_t>(t)];
     link.pairCount = 1;
-    link.joinType = 3;
+    link.joinType = r3::kEqualJoin;
     linkPointers.push_back(&link);
   }
+  const r3::QueryView view{.dataFiles = handles, .infos = infos, .links = linkPointers};
   std::size_t lineCount = 0;
   for (auto _ : state) {
     r3::QueryState* query = r3::HeapNew<r3::QueryState>();
@@ -112,12 +114,8 @@ void GenerateQueryProgram(benchmark::State& state) {
     for (r3::DataFileHandle* handle : handles) r3::AttachQueryState(*handle, query);
     r3::ProgramLines mainLines, formLines;
     char errorText[255] = "";
-    int result = r3::BuildProgramFrame(handles.data(), infos.data(), kDataFiles, linkPointers.data(),
-                                       kDataFiles - 1, mainLines);
-    if (result == 0) {
-      result = r3::BuildReadForms(handles.data(), infos.data(), kDataFiles, linkPointers.data(), kDataFiles - 1,
-                                  nullptr, 0, formLines, 1, errorText);
-    }
+    int result = r3::BuildProgramFrame(view, mainLines);
+    if (result == 0) result = r3::BuildReadForms(view, formLines, errorText);
     if (result != 0) {
       state.SkipWithError(errorText[0] != '\0' ? errorText : "the program was not built");
       break;

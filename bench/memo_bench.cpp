@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/memo_store.h"
+#include "model/memo_store.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "hand_made_row_set.h"
-#include "query/query_state.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/query_state.h"
+#include "model/memo_store.h"
+#include "model/row_set.h"
 #include "records/value_conversion.h"
 #include "remote/program_output_reader.h"
 
@@ -71,7 +71,9 @@ void ReadRecords(benchmark::State& bench, const std::vector<Field>& fields) {
       std::size_t offset = 0;
       for (std::uint32_t c = 0; c < fields.size(); ++c) {
         const r3::Column& column = *state->rowSet->ColumnAt(c);
-        r3::ConvertValue(*row->SlotFor(c), column, record + offset, &nulls[c]);
+        if (r3::ConvertValue(*row->SlotFor(c), column, record + offset, &nulls[c]) != r3::kOk) {
+          bench.SkipWithError("a column without a conversion");
+        }
         offset += column.size;
       }
       benchmark::DoNotOptimize(record);

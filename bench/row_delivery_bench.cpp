@@ -11,9 +11,8 @@
 
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
+#include "model/query_state.h"
 #include "output_items.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
 #include "records/value_conversion.h"
 #include "remote/program_output_reader.h"
 
@@ -123,7 +122,11 @@ void RowDelivery(benchmark::State& state) {
     int rows = 0;
     while (r3::RowBuffer* row = rowSet.CurrentRow(1, *query)) {
       for (std::uint32_t c = 0; c < rowSet.ColumnCount(); ++c) {
-        r3::ConvertValue(*row->SlotFor(c), *rowSet.ColumnAt(c), record.data() + offsets[c], &nulls[c]);
+        const r3::Result converted =
+            r3::ConvertValue(*row->SlotFor(c), *rowSet.ColumnAt(c), record.data() + offsets[c], &nulls[c]);
+        if (converted != r3::kOk) {
+          state.SkipWithError("a column without a conversion");
+        }
       }
       ++rows;
     }

@@ -16,9 +16,9 @@ namespace r3 {
 // *connection is null, nothing stays allocated and neither record nor
 // password was changed. noDialog is the 16-bit flag; options may be null.
 // kOk, kOutOfMemory, kCancelled, kInvalidArgument or kLogonFailed.
-Result LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
-             std::int16_t noDialog, const ExtendableLogonOptions* options,
-             char* errorText) noexcept;
+[[nodiscard]] Result LogOn(ServerLogonRecord* record, SapConnection** connection, char* password,
+                           std::int16_t noDialog, const ExtendableLogonOptions* options,
+                           char* errorText) noexcept;
 
 // Removes the connection's registry entry, closes its link and frees it. A
 // null connection, or one that is not in the registry (never logged on, or

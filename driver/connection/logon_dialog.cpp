@@ -160,9 +160,9 @@ INT_PTR CALLBACK LogonDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* systemNumber,
-                   char* client, char* userId, char* password, char* language,
-                   int* cancelled) noexcept {
+bool RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* systemNumber,
+                    char* client, char* userId, char* password, char* language,
+                    int* cancelled) noexcept {
   int cancelFlag = 0;
   if (cancelled == nullptr) cancelled = &cancelFlag;
   *cancelled = 0;
@@ -182,12 +182,12 @@ int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* sy
   activeDialog = nullptr;
   if (result != 1) {
     *cancelled = 1;
-    return 0;
+    return false;
   }
   for (int i = 0; i < kFieldCount; ++i) {
     if (buffers[i] != nullptr) CopyField(buffers[i], state.texts[i], kRules[i].storedLimit);
   }
-  return 1;
+  return true;
 }
 
 const unsigned char* connection_testing::LogonDialogStateBytes(std::size_t& size) noexcept {

@@ -13,11 +13,12 @@ namespace r3 {
 // 3, host name 80, system number 2, client 3, user ID 12, language 1; the
 // password buffer holds kRfcPasswordLimit + 1). A null or empty text starts
 // empty, except system number "00", client "000" and language "E". After OK
-// the buffers receive the accepted texts and the result is 1; otherwise the
-// buffers stay as they were, *cancelled (may be null) is 1 and the result 0.
-int RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* systemNumber,
-                   char* client, char* userId, char* password, char* language,
-                   int* cancelled) noexcept;
+// the buffers receive the accepted texts and the result is true; otherwise
+// the buffers stay as they were, *cancelled (may be null) is 1 and the
+// result false.
+bool RunLogonDialog(HINSTANCE module, char* destination, char* hostName, char* systemNumber,
+                    char* client, char* userId, char* password, char* language,
+                    int* cancelled) noexcept;
 
 namespace connection_testing {
 // The process-wide state of the logon dialog as bytes, so that tests can see

@@ -7,23 +7,23 @@
 
 namespace r3 {
 
-int FindOptionValue(const char* text, char* output, const char* key, char separator,
-                    int maxLength) noexcept {
-  if (text == nullptr || output == nullptr || key == nullptr) return 0;
+bool FindOptionValue(const char* text, char* output, const char* key, char separator,
+                     int maxLength) noexcept {
+  if (text == nullptr || output == nullptr || key == nullptr) return false;
   const char* found = std::strstr(text, key);
-  if (found == nullptr || key[0] == '\0') return 0;
+  if (found == nullptr || key[0] == '\0') return false;
   const char* value = found + std::strlen(key);
   int length = 0;
   while (length < maxLength && value[length] != '\0' && value[length] != separator) {
     if (value[length] == '=') {
       output[0] = '\0';
-      return 0;
+      return false;
     }
     output[length] = value[length];
     ++length;
   }
   output[length < 0 ? 0 : length] = '\0';
-  return 1;
+  return true;
 }
 
 int ParseDecimal(const char* text) noexcept {
@@ -50,7 +50,7 @@ void ReadText(const char* text, const char* key, char* field, int limit) {
 int ReadNumber(const char* text, const char* key, int limit) {
   char value[40];
   if (limit > static_cast<int>(sizeof value) - 1) limit = sizeof value - 1;
-  if (FindOptionValue(text, value, key, ';', limit) == 0) return 0;
+  if (!FindOptionValue(text, value, key, ';', limit)) return 0;
   return ParseDecimal(value);
 }
 

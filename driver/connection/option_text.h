@@ -15,11 +15,11 @@ inline constexpr std::size_t kOptionTextLimit = 254;
 // Looks key (for example "Client=", the "=" included) up in text, anywhere
 // and case-sensitive, and copies its value into output: the characters up to
 // separator, the end of the text, or maxLength characters, whichever comes
-// first, always NUL-terminated (output holds maxLength + 1 bytes). Returns 1
-// when the key was found with an acceptable value; 0 when a null argument,
-// a missing key, or a "=" inside the value (output is then empty).
-int FindOptionValue(const char* text, char* output, const char* key, char separator,
-                    int maxLength) noexcept;
+// first, always NUL-terminated (output holds maxLength + 1 bytes). Returns
+// true when the key was found with an acceptable value; false for a null
+// argument, a missing key, or a "=" inside the value (output is then empty).
+bool FindOptionValue(const char* text, char* output, const char* key, char separator,
+                     int maxLength) noexcept;
 
 // Fills the option fields of logon (client, system name, system number,
 // language, trace, group, message server, enabled, default, cap) from text.

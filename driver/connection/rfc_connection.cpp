@@ -172,9 +172,8 @@ RFC_HANDLE OpenRfcConnection(LogonParameters& logon, char* errorText, int noDial
       passwordTooLong = false;
     }
     if (noDialog == 0 &&
-        RunLogonDialog(DriverModule(), values.destination, values.hostName, values.systemNumber,
-                       values.client, values.userId, values.password, values.language,
-                       cancelled) == 0) {
+        !RunLogonDialog(DriverModule(), values.destination, values.hostName, values.systemNumber,
+                        values.client, values.userId, values.password, values.language, cancelled)) {
       *cancelled = 1;
       return RFC_HANDLE_NULL;
     }

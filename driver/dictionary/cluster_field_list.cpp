@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {
@@ -179,9 +179,9 @@ HeapString ClusterFieldListPieceB(const char* displayName) {
   return pieceB;
 }
 
-int ListClusterFields(SapConnection& connection, const char* name, FieldDescription** fields,
-                      std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
-                      ClusterInfo& cluster, char* errorText) {
+Result ListClusterFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                         std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                         ClusterInfo& cluster, char* errorText) {
   CopyNameBeforeDash(handleName, name, kDataFileNameMax);
   const char* displayName = handleName + kClusterPrefixLength;
   // The server keeps a display name in a field of 30 characters and would
@@ -196,10 +196,10 @@ int ListClusterFields(SapConnection& connection, const char* name, FieldDescript
   pieceC += kDisplayCheckOfName;
   pieceC += kPieceCFields;
   pieceC += kAppendDataForm;
-  const int result = RunFieldListProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(),
-                                         "cluster", displayName, kHeaderValues,
-                                         ReadClusterHeader, &cluster, fields, fieldCount,
-                                         errorText);
+  const Result result = RunFieldListProgram(connection, kPieceA, pieceB.c_str(), pieceC.c_str(),
+                                            "cluster", displayName, kHeaderValues,
+                                            ReadClusterHeader, &cluster, fields, fieldCount,
+                                            errorText);
   if (result == kOk) *tableClass = kDataCluster;
   return result;
 }

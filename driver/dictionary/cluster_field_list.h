@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "interface/result_codes.h"
+#include "model/cluster_info.h"
+#include "model/field_description.h"
 
 namespace r3 {
 
@@ -23,12 +24,13 @@ HeapString ClusterFieldListPieceB(const char* displayName);
 
 // Describes the cluster that name denotes ("CL " and the display name, up
 // to its first "-"). handleName (80 bytes) receives that name with its
-// prefix; on result 0 *fields receives a new heap array of *fieldCount
-// descriptions (keys first), cluster the header, and tableClass 4. A
-// display name over 30 characters is refused with 1 before anything is
-// sent. Result 0, 1 (errorText says why), 2 or 4.
-int ListClusterFields(SapConnection& connection, const char* name, FieldDescription** fields,
-                      std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
-                      ClusterInfo& cluster, char* errorText);
+// prefix; on kOk *fields receives a new heap array of *fieldCount
+// descriptions (keys first), cluster the header, and tableClass
+// kDataCluster. A display name over 30 characters is refused with kFailed
+// before anything is sent. kOk, kFailed (errorText says why), kOutOfMemory
+// or kRefused.
+[[nodiscard]] Result ListClusterFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                                       std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                                       ClusterInfo& cluster, char* errorText);
 
 }  // namespace r3

@@ -87,15 +87,15 @@ HeapString ClusterNameSelect(const char* pattern) {
   return partB;
 }
 
-int ListClusterNames(SapConnection& connection, const char* pattern, const char* /*ignored*/,
-                     char** names, std::uint16_t* flags, std::int32_t* count,
-                     std::int32_t capacity, char* errorText) {
+Result ListClusterNames(SapConnection& connection, const char* pattern, const char* /*ignored*/,
+                        char** names, std::uint16_t* flags, std::int32_t* count,
+                        std::int32_t capacity, char* errorText) {
   ITAB_H output = ItCreate("LISTTABS", kOutputLineLength, 0, 0);
   if (output == ITAB_NULL) {
     FormatRfcError(errorText, "Unable to create cluster-key list");
     return kFailed;
   }
-  int result = kOutOfMemory;
+  Result result = kOutOfMemory;
   try {
     HeapString partA(kPartAHead);
     partA += kAppendDataForm;

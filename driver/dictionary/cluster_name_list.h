@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/driver_heap.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 
@@ -21,9 +22,9 @@ HeapString ClusterNameSelect(const char* pattern);
 // Appends the clusters whose display names match pattern and whose cluster
 // database tables the user may display to names and flags from position
 // *count on, at most up to capacity entries; *count grows by the number
-// added. Result 0, 1 (errorText says why) or 2.
-int ListClusterNames(SapConnection& connection, const char* pattern, const char* ignored,
-                     char** names, std::uint16_t* flags, std::int32_t* count,
-                     std::int32_t capacity, char* errorText);
+// added. kOk, kFailed (errorText says why) or kOutOfMemory.
+[[nodiscard]] Result ListClusterNames(SapConnection& connection, const char* pattern, const char* ignored,
+                                      char** names, std::uint16_t* flags, std::int32_t* count,
+                                      std::int32_t capacity, char* errorText);
 
 }  // namespace r3

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
-#include "interface/value_type.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "interface/value_type.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {
@@ -33,11 +33,11 @@ bool FillFieldInfos(const RowSet& rowSet, FieldInfo* fields) {
 
 }  // namespace
 
-int FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept {
+Result FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept {
   RowSet* rowSet = dataFile.rowSet;
   if (rowSet == nullptr) return kInvalidArgument;
   if (rowSet->ColumnCount() > 0) return kOk;  // built once per opened data file
-  if (rowSet->BuildColumns() == 0) {
+  if (rowSet->BuildColumns() != kOk) {
     *info = nullptr;
     return kOutOfMemory;
   }
@@ -53,7 +53,7 @@ int FetchDataFileInfo(DataFileHandle& dataFile, DataFileInfo** info) noexcept {
     FreeFieldInfos(fields, count);
     HeapRelease(tableName);
     HeapRelease(record);
-    rowSet->AllocateColumns(0);  // so that a later request builds them again
+    rowSet->DeleteColumns();  // so that a later request builds them again
     *info = nullptr;
     return kOutOfMemory;
   }
@@ -81,7 +81,7 @@ void FreeDataFileInfo(DataFileInfo** info) noexcept {
   *info = nullptr;
 }
 
-int FetchDataFileIndexInfo(const DataFileInfo& info, IndexList** list) noexcept {
+Result FetchDataFileIndexInfo(const DataFileInfo& info, IndexList** list) noexcept {
   auto* indexList = static_cast<IndexList*>(HeapAllocateZeroed(sizeof(IndexList)));
   *list = indexList;
   if (indexList == nullptr) return kOutOfMemory;

@@ -6,12 +6,12 @@
 
 #include "connection/sap_connection.h"
 #include "dictionary/cluster_field_list.h"
-#include "dictionary/cluster_info.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary/table_field_list.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "model/cluster_info.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {
@@ -21,11 +21,11 @@ bool IsClusterName(const char* name) {
 }
 
 // Runs the matching field-list program; the descriptions go to rowSet.
-int DescribeDataFile(SapConnection& connection, const char* name, DataFileHandle& handle,
-                     RowSet& rowSet, char* errorText) noexcept {
+Result DescribeDataFile(SapConnection& connection, const char* name, DataFileHandle& handle,
+                        RowSet& rowSet, char* errorText) noexcept {
   FieldDescription* fields = nullptr;
   std::int32_t count = 0;
-  int result = kOutOfMemory;
+  Result result = kOutOfMemory;
   try {
     if (IsClusterName(name)) {
       handle.cluster = static_cast<ClusterInfo*>(HeapAllocateZeroed(sizeof(ClusterInfo)));
@@ -45,8 +45,8 @@ int DescribeDataFile(SapConnection& connection, const char* name, DataFileHandle
 
 }  // namespace
 
-int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
-                 DataFileHandle** handleOut, char* errorText) noexcept {
+Result OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
+                    DataFileHandle** handleOut, char* errorText) noexcept {
   if (recognised != nullptr) *recognised = 0;
   // A handle already logged off is freed memory: it is never read.
   if (!IsLoggedOn(connection) || connection->rfcHandle == RFC_HANDLE_NULL) return kOutOfMemory;
@@ -58,12 +58,12 @@ int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognise
   if (rowSet == nullptr) return kOutOfMemory;
   DataFileHandle* handle = new (std::nothrow) DataFileHandle;
   *handleOut = handle;
-  int result = kOutOfMemory;
+  Result result = kOutOfMemory;
   if (handle != nullptr) result = DescribeDataFile(*connection, name, *handle, *rowSet, errorText);
   if (result == kOk) {
     // The handle's name is the caller's name cut at "-": never longer.
     std::strcpy(name, handle->name);
-    if (rowSet->Prepare(handle->name) == 0) {
+    if (rowSet->Prepare(handle->name) == kOk) {
       rowSet->opened = 1;
       handle->rowSet = rowSet;
       if (recognised != nullptr) *recognised = 1;
@@ -81,13 +81,7 @@ int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognise
 
 void CloseDataFile(DataFileHandle** handle) noexcept {
   if (handle == nullptr || *handle == nullptr) return;
-  DataFileHandle& dataFile = **handle;
-  delete dataFile.rowSet;
-  dataFile.rowSet = nullptr;
-  ReleaseQueryAttachments(dataFile);
-  HeapRelease(dataFile.cluster);
-  dataFile.cluster = nullptr;
-  delete &dataFile;
+  delete *handle;
   *handle = nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 
 struct DataFileHandle;
@@ -13,20 +15,15 @@ struct SapConnection;
 
 // Opens the table or cluster that name denotes ("CL " first, case
 // sensitive, for a cluster; a description after "-" is dropped; a table
-// name is upper-cased). On result 0 name holds the name as opened,
-// *recognised is 1 and *handleOut the new handle; after a failure past the
-// handle's allocation *handleOut is null.
-// Result 0, 1 (errorText says why), 2 (no link, or out of memory) or 4.
-int OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
-                 DataFileHandle** handleOut, char* errorText) noexcept;
+// name is upper-cased). On kOk name holds the name as opened, *recognised
+// is 1 and *handleOut the new handle; after a failure past the handle's
+// allocation *handleOut is null. kOk, kFailed (errorText says why),
+// kOutOfMemory (also: no link), kRefused or kInvalidArgument.
+[[nodiscard]] Result OpenDataFile(SapConnection* connection, char* name, std::uint16_t* recognised,
+                                  DataFileHandle** handleOut, char* errorText) noexcept;
 
 // Releases the handle and all it owns and sets *handle to null; a null
 // handle is ignored.
 void CloseDataFile(DataFileHandle** handle) noexcept;
-
-// Releases what query intake and the read-program generators attached to
-// a data file (the kept program, the query state it holds the last share
-// of, the record layout) and clears those members.
-void ReleaseQueryAttachments(DataFileHandle& handle) noexcept;
 
 }  // namespace r3

@@ -8,9 +8,9 @@
 #include "connection/rfc_connection.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
-#include "records/row_set.h"
 
 namespace r3 {
 
@@ -117,13 +117,13 @@ void ReadFieldRecord(ProgramOutputReader& reader, FieldDescription& field) noexc
   field.offset = ReadNumber(reader, kNumberMax);
 }
 
-int RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
-                        const char* pieceC, const char* kind, const char* name, int headerValues,
-                        FieldListHeaderReader readHeader, void* context,
-                        FieldDescription** fields, std::int32_t* fieldCount, char* errorText) {
+Result RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
+                           const char* pieceC, const char* kind, const char* name, int headerValues,
+                           FieldListHeaderReader readHeader, void* context,
+                           FieldDescription** fields, std::int32_t* fieldCount, char* errorText) {
   ITAB_H output = ItCreate("KvrObjectColumns", kOutputLineLength, 0, 0);
   if (output == ITAB_NULL) FormatRfcError(errorText, "Unable to create table field list");
-  int result = RunDictionaryProgram(connection, pieceA, pieceB, pieceC, &output, errorText);
+  Result result = RunDictionaryProgram(connection, pieceA, pieceB, pieceC, &output, errorText);
   if (result == kOk) {
     ProgramOutputReader reader(output, 0);
     const int values = reader.CountValues();

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
+#include "interface/result_codes.h"
+#include "model/field_description.h"
 
 namespace r3 {
 
@@ -40,11 +41,13 @@ using FieldListHeaderReader = void (*)(ProgramOutputReader& reader, std::int32_t
 // many fields\nThe <kind> <name> has <n> fields."; an answer that cannot be
 // true (a header or last record cut short, a field without a name, a
 // length below 0 or of the largest 32-bit value) fails with "Invalid field
-// list" and a line that names the field. Returns the result code.
-int RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
-                        const char* pieceC, const char* kind, const char* name, int headerValues,
-                        FieldListHeaderReader readHeader, void* context,
-                        FieldDescription** fields, std::int32_t* fieldCount, char* errorText);
+// list" and a line that names the field. kOk, kFailed (errorText says
+// why), kOutOfMemory, or the runner's answer.
+[[nodiscard]] Result RunFieldListProgram(SapConnection& connection, const char* pieceA, const char* pieceB,
+                                         const char* pieceC, const char* kind, const char* name,
+                                         int headerValues, FieldListHeaderReader readHeader, void* context,
+                                         FieldDescription** fields, std::int32_t* fieldCount,
+                                         char* errorText);
 
 // Reads a value of at most maxLength characters as a decimal number.
 std::int32_t ReadNumber(ProgramOutputReader& reader, int maxLength) noexcept;

@@ -28,7 +28,7 @@ std::int32_t ReadNameEntries(ProgramOutputReader& reader, std::int32_t limit, in
     reader.ReadValue(description, kDescriptionMax);
     char* entry = static_cast<char*>(HeapAllocate(entrySize));
     if (entry == nullptr) {
-      // All or nothing: a caller seeing result 2 frees nothing.
+      // All or nothing: a caller seeing kOutOfMemory frees nothing.
       while (written > 0) {
         --written;
         HeapRelease(names[written]);

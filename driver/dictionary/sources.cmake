@@ -1,6 +1,6 @@
-# Dictionary browsing: data-file records and the type mapping, the list
-# programs and table-list exports with dialogs 101 and 102, the field-list
-# programs, open and close, and the data-file information exports.
+# Dictionary browsing: the list programs and table-list exports with dialogs
+# 101 and 102, the field-list programs, open and close, and the data-file
+# information exports.
 list(APPEND R3_DRIVER_SOURCES
   dictionary/cluster_field_list.cpp
   dictionary/cluster_name_list.cpp
@@ -12,7 +12,6 @@ list(APPEND R3_DRIVER_SOURCES
   dictionary/list_extent.cpp
   dictionary/name_entry_reading.cpp
   dictionary/program_text.cpp
-  dictionary/sap_type_mapping.cpp
   dictionary/table_field_list.cpp
   dictionary/table_list.cpp
   dictionary/table_list_exports.cpp

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "dictionary/data_file_handle.h"
 #include "dictionary/dictionary_name.h"
 #include "dictionary/field_list_reading.h"
 #include "dictionary/program_text.h"
 #include "dictionary/table_list.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {
@@ -150,9 +150,9 @@ HeapString TableFieldListPieceB(const char* table) {
   return pieceB;
 }
 
-int ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
-                    std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
-                    std::int32_t* hasClient, char* errorText) {
+Result ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                       std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                       std::int32_t* hasClient, char* errorText) {
   CopyNameBeforeDash(handleName, name, kDataFileNameMax);
   // The name goes into this program and later into the query programs as a
   // table name of their statements: only a dictionary name may pass.

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
+#include "interface/result_codes.h"
+#include "model/field_description.h"
 
 namespace r3 {
 
@@ -17,13 +18,13 @@ struct SapConnection;
 HeapString TableFieldListPieceB(const char* table);
 
 // Describes the table that name denotes (the text before its first "-").
-// handleName (80 bytes) receives that table name in upper case; on result 0
+// handleName (80 bytes) receives that table name in upper case; on kOk
 // *fields receives a new heap array of *fieldCount descriptions and
 // tableClass and hasClient are set. A name that is no dictionary name is
-// refused with 1 before anything is sent. Result 0, 1 (errorText says
-// why), 2 or 4.
-int ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
-                    std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
-                    std::int32_t* hasClient, char* errorText);
+// refused with kFailed before anything is sent. kOk, kFailed (errorText
+// says why), kOutOfMemory or kRefused.
+[[nodiscard]] Result ListTableFields(SapConnection& connection, const char* name, FieldDescription** fields,
+                                     std::int32_t* fieldCount, char* handleName, std::int32_t* tableClass,
+                                     std::int32_t* hasClient, char* errorText);
 
 }  // namespace r3

@@ -22,9 +22,9 @@ void FreeTableNames(char** names, std::int32_t n) noexcept {
   for (std::int32_t i = 0; i < n; ++i) HeapRelease(names[i]);
 }
 
-int FetchTableNameList(SapConnection& connection, char** names, std::uint16_t* flags,
-                       std::uint16_t maxEntries, std::int32_t* count,
-                       TableListOptions& options, char* errorText) {
+Result FetchTableNameList(SapConnection& connection, char** names, std::uint16_t* flags,
+                          std::uint16_t maxEntries, std::int32_t* count,
+                          TableListOptions& options, char* errorText) {
   TableListSettings& settings = ProcessTableListSettings();
   char letters[kKindLettersSize] = "";
   if (connection.silent != 0) {
@@ -45,8 +45,8 @@ int FetchTableNameList(SapConnection& connection, char** names, std::uint16_t* f
   *count = maxEntries;
   options.nameFilter[sizeof options.nameFilter - 1] = '\0';
   UpperCaseAscii(options.nameFilter);
-  int result = ListTableNames(connection, options.nameFilter, letters, names, flags, count,
-                              errorText);
+  Result result = ListTableNames(connection, options.nameFilter, letters, names, flags, count,
+                                 errorText);
   if (result == kOk && settings.dataClusters != 0) {
     result = ListClusterNames(connection, options.nameFilter, letters, names, flags, count,
                               maxEntries, errorText);

@@ -117,8 +117,8 @@ HeapString TableNameSelect(const char* filter, const char* letters, std::int32_t
   return select;
 }
 
-int ListTableNames(SapConnection& connection, const char* filter, const char* letters,
-                   char** names, std::uint16_t* flags, std::int32_t* count, char* errorText) {
+Result ListTableNames(SapConnection& connection, const char* filter, const char* letters,
+                      char** names, std::uint16_t* flags, std::int32_t* count, char* errorText) {
   const std::int32_t wanted = *count;
   ITAB_H output = ItCreate("LISTTABS", kOutputLineLength, 0, 0);
   if (output == ITAB_NULL) {
@@ -130,7 +130,7 @@ int ListTableNames(SapConnection& connection, const char* filter, const char* le
     DeleteOutputTable(output, errorText);
     return kOk;
   }
-  int result = kOutOfMemory;
+  Result result = kOutOfMemory;
   try {
     const HeapString select = TableNameSelect(filter, letters, wanted);
     HeapString partC(kPartCHead);

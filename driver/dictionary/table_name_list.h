@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "frame/driver_heap.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 
@@ -28,10 +29,10 @@ HeapString TableNameSelect(const char* filter, const char* letters, std::int32_t
 
 // Lists up to *count tables of the kinds in letters whose names match
 // filter, into names (heap texts "NAME-description") and flags (1 each);
-// *count becomes the number written. No letters lists nothing (result 0,
-// count 0). Result 0, 1 (errorText says why), 2 or 4 as the program runner
-// answers.
-int ListTableNames(SapConnection& connection, const char* filter, const char* letters,
-                   char** names, std::uint16_t* flags, std::int32_t* count, char* errorText);
+// *count becomes the number written. No letters lists nothing (kOk, count
+// 0). kOk, kFailed (errorText says why), kOutOfMemory or kRefused as the
+// program runner answers.
+[[nodiscard]] Result ListTableNames(SapConnection& connection, const char* filter, const char* letters,
+                                    char** names, std::uint16_t* flags, std::int32_t* count, char* errorText);
 
 }  // namespace r3

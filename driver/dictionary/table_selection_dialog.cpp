@@ -10,8 +10,8 @@
 #include "dictionary/table_list.h"
 #include "dictionary/table_list_settings.h"
 #include "frame/driver_heap.h"
-#include "interface/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 #include "resources/resource_ids.h"
 
 namespace r3 {
@@ -53,7 +53,7 @@ void FillSourceList(HWND dialog, TableSelectionRequest& request) {
   auto* flags = static_cast<std::uint16_t*>(HeapAllocateZeroed(kSourceCapacity * sizeof(std::uint16_t)));
   char errorText[kErrorTextSize] = "";
   std::int32_t count = 0;
-  int result = kOutOfMemory;
+  std::int32_t result = kOutOfMemory;
   if (names != nullptr && flags != nullptr) {
     result = SQLFetchTableNameListVer19(request.connection, 0, names, flags, kSourceCapacity,
                                         &count, &options, errorText);
@@ -158,8 +158,8 @@ INT_PTR CALLBACK TableSelectionDialogProc(HWND dialog, UINT message, WPARAM wPar
 
 }  // namespace
 
-int ChooseTables(SapConnection& connection, char** names, std::uint16_t* flags,
-                 std::uint16_t maxEntries, std::int32_t* count) noexcept {
+Result ChooseTables(SapConnection& connection, char** names, std::uint16_t* flags,
+                    std::uint16_t maxEntries, std::int32_t* count) noexcept {
   TableSelectionRequest request{&connection, names, flags, maxEntries, *count};
   DialogBoxParamA(DriverModule(), MAKEINTRESOURCEA(IDD_TABLE_SELECTION), GetActiveWindow(),
                   &TableSelectionDialogProc, reinterpret_cast<LPARAM>(&request));

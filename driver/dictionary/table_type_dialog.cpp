@@ -7,8 +7,8 @@
 
 #include "dictionary/table_list_settings.h"
 #include "dictionary/table_name_list.h"
-#include "interface/exports.h"
 #include "frame/process_state.h"
+#include "interface/exports.h"
 #include "resources/resource_ids.h"
 
 namespace r3 {
@@ -79,7 +79,7 @@ void CopyPassedOn(TableListOptions& to, const TableListOptions& from) {
 
 }  // namespace
 
-int RunTableTypeDialog(TableListOptions& options, char* letters) noexcept {
+Result RunTableTypeDialog(TableListOptions& options, char* letters) noexcept {
   TableListSettings& settings = ProcessTableListSettings();
   CopyPassedOn(settings.options, options);
   std::memcpy(settings.letters, letters, kKindLettersSize);

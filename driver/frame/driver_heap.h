@@ -4,7 +4,7 @@
 // hands to the report engine, its own objects (HeapObject), and the storage
 // of its containers (HeapAllocator). One place to allocate gives one place to
 // fail: a test can make the Nth allocation from now fail and then check that
-// the export answers "out of memory" (result 2) and leaks nothing.
+// the export answers kOutOfMemory and leaks nothing.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,7 @@ void HeapRelease(void* block) noexcept;
 char* HeapCopyText(const char* text) noexcept;
 
 // Standard-library allocator over the driver heap. It throws std::bad_alloc
-// when the heap refuses, which the export layer turns into result 2.
+// when the heap refuses, which the export layer turns into kOutOfMemory.
 template <class T>
 struct HeapAllocator {
   using value_type = T;

@@ -23,7 +23,7 @@ long LoadNumber(UINT id, long fallback) noexcept {
 
 }  // namespace
 
-std::int32_t FetchDatabaseName(char** names, std::uint16_t* count) noexcept {
+Result FetchDatabaseName(char** names, std::uint16_t* count) noexcept {
   *count = 0;
   names[0] = HeapCopyText(kDatabaseName);
   if (names[0] == nullptr) return kOutOfMemory;
@@ -35,7 +35,7 @@ void FreeDatabaseNames(char** names, std::uint16_t count) noexcept {
   for (std::uint16_t i = 0; i < count; ++i) HeapRelease(names[i]);
 }
 
-std::int32_t FetchJoinOptions(JoinOptionRecord** records, std::uint16_t* count) noexcept {
+Result FetchJoinOptions(JoinOptionRecord** records, std::uint16_t* count) noexcept {
   long wanted = LoadNumber(IDS_JOIN_OPTION_COUNT, 1);
   if (wanted < 0) wanted = 0;
   if (wanted > kJoinOptionRoom) wanted = kJoinOptionRoom;
@@ -62,7 +62,7 @@ void FreeJoinOptions(JoinOptionRecord** records, std::uint16_t count) noexcept {
   }
 }
 
-std::int32_t FetchBitmapBaseName(void** module, char** baseName) noexcept {
+Result FetchBitmapBaseName(void** module, char** baseName) noexcept {
   *module = DriverModule();
   char* block = static_cast<char*>(HeapAllocateZeroed(kBitmapBaseNameBlock));
   *baseName = block;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "interface/join_option_record.h"
+#include "interface/result_codes.h"
 
 namespace r3 {
 
@@ -17,7 +18,7 @@ inline constexpr int kJoinOptionRoom = 7;  // entries the report engine provides
 
 // Stores a heap copy of the database name in names[0] and sets count to 1;
 // kOutOfMemory with names[0] null and count 0 when the heap refuses.
-std::int32_t FetchDatabaseName(char** names, std::uint16_t* count) noexcept;
+[[nodiscard]] Result FetchDatabaseName(char** names, std::uint16_t* count) noexcept;
 
 // Frees each non-null entry of the first count names; the pointers stay.
 void FreeDatabaseNames(char** names, std::uint16_t count) noexcept;
@@ -25,14 +26,14 @@ void FreeDatabaseNames(char** names, std::uint16_t count) noexcept;
 // Fills records with one heap JoinOptionRecord per join option of the string
 // table, in its order, and sets count. When the heap refuses, nothing stays
 // allocated, every entry is null, count is 0 and the answer is kOutOfMemory.
-std::int32_t FetchJoinOptions(JoinOptionRecord** records, std::uint16_t* count) noexcept;
+[[nodiscard]] Result FetchJoinOptions(JoinOptionRecord** records, std::uint16_t* count) noexcept;
 
 // Frees the first count records and sets their entries to null.
 void FreeJoinOptions(JoinOptionRecord** records, std::uint16_t count) noexcept;
 
 // Stores the driver's module handle and a 50-byte heap block holding the
 // bitmap base name; kOutOfMemory with a null name when the heap refuses.
-std::int32_t FetchBitmapBaseName(void** module, char** baseName) noexcept;
+[[nodiscard]] Result FetchBitmapBaseName(void** module, char** baseName) noexcept;
 
 // Frees the base name and sets the pointer to null.
 void FreeBitmapBaseName(char** baseName) noexcept;

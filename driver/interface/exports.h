@@ -12,6 +12,7 @@
 #include "data_file_records.h"
 #include "index_records.h"
 #include "join_option_record.h"
+#include "join_type.h"
 #include "logon_records.h"
 #include "memo_ref.h"
 #include "query_records.h"

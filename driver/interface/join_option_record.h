@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "join_type.h"
 #include "record_layout.h"
 
 namespace r3 {
@@ -11,7 +12,7 @@ namespace r3 {
 #pragma pack(push, 1)
 
 struct JoinOptionRecord {
-  std::uint16_t code;  // 3 equal, 4 left outer, 7 >, 8 <, 9 >=, 10 <=, 11 <>
+  std::uint16_t code;  // a JoinType
   char text[255];      // NUL-terminated, at most 254 characters
 };
 

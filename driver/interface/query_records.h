@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "join_type.h"
 #include "record_layout.h"
 
 namespace r3 {
@@ -42,7 +43,7 @@ struct TableLink {
   std::uint16_t fromFields[10];  // zero-based field indexes in `from`
   std::uint16_t toFields[10];    // zero-based field indexes in `to`, pairwise
   std::uint16_t pairCount;       // at most 10
-  std::uint16_t joinType;        // a join option code: 3, 4, 7, 8, 9, 10, 11 (5, 6 act as 3)
+  std::uint16_t joinType;        // a JoinType (5 and 6 act as kEqualJoin)
 };
 
 // Which index of a data file a lookup query goes by.

@@ -22,4 +22,10 @@ enum ValueType : std::uint16_t {
   kValueUnsupported = 255,
 };
 
+// Whether the report engine's value type marks a long value that travels
+// through a memo store: kValueMemo, and 14, which marks one too.
+inline constexpr bool IsMemoValueType(std::uint16_t valueType) noexcept {
+  return valueType == kValueMemo || valueType == 14;
+}
+
 }  // namespace r3

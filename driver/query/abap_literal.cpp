@@ -157,23 +157,23 @@ TimeOfDay SplitSeconds(std::uint32_t value) {
 }
 
 // Leaves text empty, writes the reason into errorText (when given) and
-// returns 1.
-int Refuse(char* text, char* errorText, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int Refuse(char* text, char* errorText, const char* format, ...) {
+// returns kFailed.
+Result Refuse(char* text, char* errorText, const char* format, ...) __attribute__((format(printf, 3, 4)));
+Result Refuse(char* text, char* errorText, const char* format, ...) {
   text[0] = '\0';
   if (errorText != nullptr) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(errorText, 255, format, args);
+    std::vsnprintf(errorText, kErrorTextSize, format, args);
     va_end(args);
   }
-  return 1;
+  return kFailed;
 }
 
 }  // namespace
 
-int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, char* text,
-                      char* errorText) noexcept {
+Result FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, char* text,
+                         char* errorText) noexcept {
   LiteralWriter out{text};
   text[0] = '\0';
   char buffer[64];
@@ -279,7 +279,7 @@ int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, 
   }
   // A cut literal could end early, at a quote of a doubled pair.
   if (out.cut) return Refuse(text, errorText, "The value %.40s... is too long for a query.", text + 1);
-  return 0;
+  return kOk;
 }
 
 bool IsNumberLiteral(const char* literal) noexcept {

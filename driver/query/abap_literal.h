@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 
 // Longest literal or pattern; the buffers hold one byte more.
@@ -19,12 +21,12 @@ inline constexpr int kLiteralMax = 255;
 // notation is plain with at most 14 decimals, so that a comparison in the
 // program meets the field's own value exactly; other fields take exponent
 // notation outside 10^-1 to 10^14.
-// Returns 0, or 1 when the value cannot be a literal (a text with a line
-// break or another control character, a literal longer than kLiteralMax, a
-// number that is infinite or not a number): then text is empty and
-// errorText (255 bytes; may be null) says why.
-int FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, char* text,
-                      char* errorText) noexcept;
+// Returns kOk, or kFailed when the value cannot be a literal (a text with a
+// line break or another control character, a literal longer than
+// kLiteralMax, a number that is infinite or not a number): then text is
+// empty and errorText (kErrorTextSize bytes; may be null) says why.
+[[nodiscard]] Result FormatAbapLiteral(std::uint16_t valueType, char sapType, const void* value, char* text,
+                                       char* errorText) noexcept;
 
 // Whether a literal made by FormatAbapLiteral reads as a number when the
 // program converts it to a packed number, as it does to compare it with a

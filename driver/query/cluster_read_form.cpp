@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <new>
 
-#include "dictionary/cluster_info.h"
 #include "interface/result_codes.h"
+#include "model/cluster_info.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
-#include "query/query_state.h"
 #include "query/read_forms.h"
-#include "query/record_placement.h"
 #include "query/selection_conditions.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {
@@ -56,23 +56,16 @@ bool ClusterTargetReference(const TableLink& link, int p, char* out, std::size_t
   return true;
 }
 
-void Check(int result, char* errorText) {
-  if (result == 2) throw std::bad_alloc();
-  if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
+void Check(Result result, char* errorText) {
+  if (result == kOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
 // Key conditions and key links (keyMode), or data conditions and data links.
-void CombinedConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                        int tableCount, TableLink* const* links, int linkCount,
-                        SelectionCondition* const* conditions, int conditionCount, int runNow,
-                        int keyMode, ProgramLines& where, char* errorText) {
+void CombinedConditions(int t, const QueryView& query, int keyMode, ProgramLines& where, char* errorText) {
   ProgramLines linkLines;
-  Check(AppendClusterConditions(t, dataFiles, tableInfos, tableCount, conditions, conditionCount,
-                                where, keyMode, errorText),
-        errorText);
-  Check(AppendClusterLinkConditions(t, dataFiles, tableInfos, tableCount, links, linkCount,
-                                    linkLines, keyMode, runNow),
-        errorText);
+  Check(AppendClusterConditions(t, query, where, keyMode, errorText), errorText);
+  Check(AppendClusterLinkConditions(t, query, linkLines, keyMode), errorText);
   if (!where.Empty() && !linkLines.Empty()) where.Append("AND");
   where.MoveFrom(linkLines);
 }
@@ -161,22 +154,18 @@ void WriteRowLoop(int t, int tableCount, bool leftOuter, ProgramLines& lines) {
   }
 }
 
-void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      SelectionCondition* const* conditions, int conditionCount,
-                      ProgramLines& lines, int runNow, char* errorText) {
-  DataFileHandle& dataFile = *dataFiles[t];
+void WriteClusterForm(int t, const QueryView& query, ProgramLines& lines, char* errorText) {
+  DataFileHandle& dataFile = *query.dataFiles[t];
   const ClusterInfo& cluster = *dataFile.cluster;
   char line[256];
   WriteDeclarations(t, dataFile, lines);
   WriteKeyList(t, cluster, lines);
-  link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
+  link_writer::WriteLinkFieldBlock(t, query, lines);
   lines.Append("if requery eq 1.");
   lines.Append("refresh temptab.");
   lines.Append("loop at clustkey");
   ProgramLines keyWhere;
-  CombinedConditions(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                     conditionCount, runNow, 1, keyWhere, errorText);
+  CombinedConditions(t, query, 1, keyWhere, errorText);
   if (!keyWhere.Empty()) {
     lines.Append("WHERE (");
     lines.MoveFrom(keyWhere);
@@ -197,8 +186,7 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
   lines.Append("if sy-subrc <> 0. continue. endif.");
   if (IsTablePiece(cluster)) lines.Append("loop at clustdata");
   ProgramLines dataWhere;
-  CombinedConditions(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                     conditionCount, runNow, 0, dataWhere, errorText);
+  CombinedConditions(t, query, 0, dataWhere, errorText);
   if (!dataWhere.Empty()) {
     if (IsTablePiece(cluster)) {
       lines.Append("where");
@@ -211,14 +199,13 @@ void WriteClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* con
     }
   }
   lines.Append(".");
-  Check(BuildClusterColumns(dataFile, *tableInfos[t], lines, errorText), errorText);
+  Check(BuildClusterColumns(dataFile, *query.infos[t], lines, errorText), errorText);
   lines.Append("append temptab.");
   if (IsTablePiece(cluster)) lines.Append("endloop.");
   lines.Append("endloop.");
   lines.Append("describe table temptab lines recordsfound.");
   lines.Append("endif.");
-  WriteRowLoop(t, tableCount,
-               link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t), lines);
+  WriteRowLoop(t, query.TableCount(), link_writer::HasLeftOuterLinkInto(query, t), lines);
   lines.Append("endform.");
 }
 
@@ -245,32 +232,25 @@ void WriteAssignment(ProgramLines& lines, const ClusterInfo& cluster, const Fiel
 
 }  // namespace
 
-int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                     int tableCount, TableLink* const* links, int linkCount,
-                     SelectionCondition* const* conditions, int conditionCount,
-                     ProgramLines& formLines, int runNow, char* errorText) noexcept {
+Result BuildClusterForm(int t, const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
   try {
-    WriteClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                     conditionCount, formLines, runNow, errorText);
-    return 0;
+    WriteClusterForm(t, query, formLines, errorText);
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }
 }
 
-int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                            int tableCount, SelectionCondition* const* conditions,
-                            int conditionCount, ProgramLines& lines, int keyMode,
-                            char* errorText) noexcept {
+Result AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode,
+                               char* errorText) noexcept {
   try {
-    const DataFileHandle& dataFile = *dataFiles[t];
+    const DataFileHandle& dataFile = *query.dataFiles[t];
     const ClusterInfo& cluster = *dataFile.cluster;
     const RowSet& own = *dataFile.rowSet;
     bool notFirst = false;
-    for (int i = 0; i < conditionCount; ++i) {
-      const SelectionCondition* condition = conditions[i];
+    for (const SelectionCondition* condition : query.conditions) {
       if (condition == nullptr) continue;
-      if (FindTableByName(tableInfos, tableCount, condition->tableName) != t) continue;
+      if (FindTableByName(query, condition->tableName) != t) continue;
       int j = -1;
       for (std::uint32_t d = 0; d < own.DescriptionCount() && j < 0; ++d) {
         if (EqualsIgnoringCase(own.Descriptions()[d].name, condition->fieldName)) j = static_cast<int>(d);
@@ -287,44 +267,40 @@ int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInf
       condition_writer::WriteCondition(*condition, {reference, field.type},
                                        condition_writer::PatternStyle::Compare, lines, notFirst);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }
 }
 
-int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
-                                DataFileInfo* const* tableInfos, int tableCount,
-                                TableLink* const* links, int linkCount, ProgramLines& lines,
-                                int keyMode, int runNow) noexcept {
+Result AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode) noexcept {
   try {
-    const DataFileHandle& dataFile = *dataFiles[t];
+    const DataFileHandle& dataFile = *query.dataFiles[t];
     const ClusterInfo& cluster = *dataFile.cluster;
     const FieldDescription* own = dataFile.rowSet->Descriptions();
     const bool keys = keyMode != 0;
     char reference[120];
     char line[256];
-    if (runNow == 0) {
+    if (!query.runNow) {
       int f = dataFile.linkField;
-      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return 0;
-      if (!InMode(cluster, f, keys)) return 0;
+      if (f < 0 || static_cast<std::uint32_t>(f) >= dataFile.rowSet->DescriptionCount()) return kOk;
+      if (!InMode(cluster, f, keys)) return kOk;
       FieldReference(cluster, own[f], f, keys, reference, sizeof reference);
       std::snprintf(line, sizeof line, "%s = ", reference);
       lines.Append(line);
       lines.Append(kLookupPlaceholder);
-      return 0;
+      return kOk;
     }
     const ClusterTarget target{cluster, own, keys};
-    link_writer::WriteLinkPairs(t, dataFiles, tableInfos, tableCount, links, linkCount,
-                                ClusterTargetReference, &target, lines);
-    return 0;
+    link_writer::WriteLinkPairs(t, query, ClusterTargetReference, &target, lines);
+    return kOk;
   } catch (const std::bad_alloc&) {
-    return 2;
+    return kOutOfMemory;
   }
 }
 
-int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines, char* errorText) noexcept {
+Result BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
+                           ProgramLines& formLines, char* errorText) noexcept {
   try {
     QueryState& state = *dataFile.queryState;
     const ClusterInfo& cluster = *dataFile.cluster;
@@ -338,11 +314,11 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
           std::snprintf(errorText, kErrorTextSize, "The query reads no field of %.40s, and it has none to read.",
                         dataFile.name);
         }
-        return 1;
+        return kFailed;
       }
       read_form::RegisterReadOnlyColumn(state, dataFile, j);
       WriteAssignment(formLines, cluster, own[j], info.fields[j], j, 0);
-      return 0;
+      return kOk;
     }
     int k = 0;
     for (int j = 0; j < info.fieldCount; ++j) {
@@ -358,7 +334,7 @@ int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
       read_form::RegisterColumn(state, dataFile, info, layout, 2, m, j);
       ++m;
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

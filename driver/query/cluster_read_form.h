@@ -4,41 +4,38 @@
 // conditions.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
+#include "remote/program_lines.h"
 
 namespace r3 {
 
-// Appends the form of cluster data file t to formLines. Returns 0, 1 when
-// the query is refused (errorText says why) or 2 when memory ran out.
-int BuildClusterForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                     int tableCount, TableLink* const* links, int linkCount,
-                     SelectionCondition* const* conditions, int conditionCount,
-                     ProgramLines& formLines, int runNow, char* errorText) noexcept;
+// Appends the form of cluster data file t of the query to formLines.
+// Returns kOk, kFailed when the query is refused (errorText says why) or
+// kOutOfMemory.
+[[nodiscard]] Result BuildClusterForm(int t, const QueryView& query, ProgramLines& formLines,
+                                      char* errorText) noexcept;
 
-// The selection conditions of cluster data file t on its key fields
+// The query's selection conditions on cluster data file t on its key fields
 // (keyMode nonzero: inside the loop over the keys) or on its data fields.
-// Returns 0, 1 (refused; errorText) or 2 (out of memory).
-int AppendClusterConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                            int tableCount, SelectionCondition* const* conditions,
-                            int conditionCount, ProgramLines& lines, int keyMode,
-                            char* errorText) noexcept;
+// Returns kOk, kFailed (refused; errorText says why) or kOutOfMemory.
+[[nodiscard]] Result AppendClusterConditions(int t, const QueryView& query, ProgramLines& lines, int keyMode,
+                                             char* errorText) noexcept;
 
 // The link conditions (or the lookup placeholder) of cluster data file t for
-// one mode. Returns 0, or 2 when memory ran out.
-int AppendClusterLinkConditions(int t, DataFileHandle* const* dataFiles,
-                                DataFileInfo* const* tableInfos, int tableCount,
-                                TableLink* const* links, int linkCount, ProgramLines& lines,
-                                int keyMode, int runNow) noexcept;
+// one mode. Returns kOk, or kOutOfMemory.
+[[nodiscard]] Result AppendClusterLinkConditions(int t, const QueryView& query, ProgramLines& lines,
+                                                 int keyMode) noexcept;
 
 // Makes the data file's RecordLayout, registers its query columns and memo
 // stores, and writes the lines that fill temptab from the key and the
-// piece. Returns 0, 2 when memory ran out, or 1 with errorText (may be
+// piece. Returns kOk, kOutOfMemory, or kFailed with errorText (may be
 // null) when the data file delivers no field and has none to read in its
 // place, or when a memo store has no file.
-int BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
-                        ProgramLines& formLines, char* errorText) noexcept;
+[[nodiscard]] Result BuildClusterColumns(DataFileHandle& dataFile, const DataFileInfo& info,
+                                         ProgramLines& formLines, char* errorText) noexcept;
 
 }  // namespace r3

@@ -3,21 +3,21 @@
 #include <cstdio>
 #include <new>
 
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "query/query_names.h"
-#include "query/record_placement.h"
-#include "records/row_set.h"
 
 namespace r3 {
 namespace link_writer {
 
 const char* JoinOperator(std::uint16_t joinType) noexcept {
   switch (joinType) {
-    case 7: return "<";
-    case 8: return ">";
-    case 9: return "<=";
-    case 10: return ">=";
-    case 11: return "NE";
-    default: return "=";  // 3, 4, 5 and 6; the query check refuses the others
+    case kGreaterJoin: return "<";
+    case kLessJoin: return ">";
+    case kGreaterOrEqualJoin: return "<=";
+    case kLessOrEqualJoin: return ">=";
+    case kNotEqualJoin: return "NE";
+    default: return "=";  // kEqualJoin, kLeftOuterJoin, 5 and 6; the query check refuses the others
   }
 }
 
@@ -25,39 +25,34 @@ bool IsClientPair(const TableLink& link, int p, const DataFileHandle* target) no
   return target->hasClient != 0 && link.toFields[p] == 0;
 }
 
-bool LinksInto(const TableLink& link, DataFileInfo* const* tableInfos, int tableCount, int t) noexcept {
-  return FindTableOf(tableInfos, tableCount, link.to) == t;
+bool LinksInto(const TableLink& link, const QueryView& query, int t) noexcept {
+  return FindTableOf(query, link.to) == t;
 }
 
-bool HasLeftOuterLinkInto(TableLink* const* links, int linkCount, DataFileInfo* const* tableInfos,
-                          int tableCount, int t) noexcept {
-  for (int i = 0; i < linkCount; ++i) {
-    if (links[i] != nullptr && LinksInto(*links[i], tableInfos, tableCount, t) && links[i]->joinType == 4) {
-      return true;
-    }
+bool HasLeftOuterLinkInto(const QueryView& query, int t) noexcept {
+  for (const TableLink* link : query.links) {
+    if (link != nullptr && LinksInto(*link, query, t) && link->joinType == kLeftOuterJoin) return true;
   }
   return false;
 }
 
-void SourceReference(const TableLink& link, int p, DataFileHandle* const* dataFiles,
-                     DataFileInfo* const* tableInfos, int tableCount, char* out, std::size_t size) {
-  int s = FindTableOf(tableInfos, tableCount, link.from);
-  int q = FindContentPosition(dataFiles[s]->recordLayout, link.fromFields[p]);
+void SourceReference(const TableLink& link, int p, const QueryView& query, char* out, std::size_t size) {
+  int s = FindTableOf(query, link.from);
+  int q = FindContentPosition(query.dataFiles[s]->recordLayout, link.fromFields[p]);
   std::snprintf(out, size, "content-%d-%d", s, q);
 }
 
-void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                         int tableCount, TableLink* const* links, int linkCount, ProgramLines& lines) {
+void WriteLinkFieldBlock(int t, const QueryView& query, ProgramLines& lines) {
   ProgramLines declarations;
   ProgramLines assignments;
   int k = 0;
   char line[256];
   char source[64];
-  for (int i = 0; i < linkCount; ++i) {
-    if (links[i] == nullptr || !LinksInto(*links[i], tableInfos, tableCount, t)) continue;
-    for (int p = 0; p < links[i]->pairCount; ++p) {
-      if (IsClientPair(*links[i], p, dataFiles[t])) continue;
-      SourceReference(*links[i], p, dataFiles, tableInfos, tableCount, source, sizeof source);
+  for (const TableLink* link : query.links) {
+    if (link == nullptr || !LinksInto(*link, query, t)) continue;
+    for (int p = 0; p < link->pairCount; ++p) {
+      if (IsClientPair(*link, p, query.dataFiles[t])) continue;
+      SourceReference(*link, p, query, source, sizeof source);
       std::snprintf(line, sizeof line, "%d like %s,", k, source);
       declarations.Append(line);
       std::snprintf(line, sizeof line, "linkFields-%d = %s.", k, source);
@@ -83,21 +78,19 @@ void WriteLinkFieldBlock(int t, DataFileHandle* const* dataFiles, DataFileInfo* 
   lines.Append("endif.");
 }
 
-void WriteLinkPairs(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                    int tableCount, TableLink* const* links, int linkCount,
-                    TargetReference target, const void* context, ProgramLines& lines) {
+void WriteLinkPairs(int t, const QueryView& query, TargetReference target, const void* context,
+                    ProgramLines& lines) {
   bool first = true;
   char reference[120];
   char source[64];
   char line[256];
-  for (int i = 0; i < linkCount; ++i) {
-    const TableLink* link = links[i];
-    if (link == nullptr || !LinksInto(*link, tableInfos, tableCount, t)) continue;
+  for (const TableLink* link : query.links) {
+    if (link == nullptr || !LinksInto(*link, query, t)) continue;
     const char* op = JoinOperator(link->joinType);
     for (int p = 0; p < link->pairCount; ++p) {
       if (!target(*link, p, reference, sizeof reference, context)) continue;
       if (!first) lines.Append("AND");
-      SourceReference(*link, p, dataFiles, tableInfos, tableCount, source, sizeof source);
+      SourceReference(*link, p, query, source, sizeof source);
       std::snprintf(line, sizeof line, "%s %s %s", reference, op, source);
       lines.Append(line);
       first = false;
@@ -121,30 +114,27 @@ bool TableTargetReference(const TableLink& link, int p, char* out, std::size_t s
 
 }  // namespace
 
-int AppendLinkConditions(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                         int tableCount, TableLink* const* links, int linkCount,
-                         ProgramLines& lines, int runNow) noexcept {
+Result AppendLinkConditions(int t, const QueryView& query, ProgramLines& lines) noexcept {
   try {
-    const DataFileHandle& dataFile = *dataFiles[t];
+    const DataFileHandle& dataFile = *query.dataFiles[t];
     const FieldDescription* fields = dataFile.rowSet->Descriptions();
     char line[256];
-    if (runNow == 0) {
+    if (!query.runNow) {
       // The query intake has checked the lookup field; without one there is
       // nothing to write.
       if (dataFile.linkField < 0 ||
           static_cast<std::uint32_t>(dataFile.linkField) >= dataFile.rowSet->DescriptionCount()) {
-        return 0;
+        return kOk;
       }
       std::snprintf(line, sizeof line, "%s = ", fields[dataFile.linkField].name);
       lines.Append(line);
       lines.Append(kLookupPlaceholder);
-      return 0;
+      return kOk;
     }
-    link_writer::WriteLinkPairs(t, dataFiles, tableInfos, tableCount, links, linkCount,
-                                TableTargetReference, &dataFile, lines);
-    return 0;
+    link_writer::WriteLinkPairs(t, query, TableTargetReference, &dataFile, lines);
+    return kOk;
   } catch (const std::bad_alloc&) {
-    return 2;
+    return kOutOfMemory;
   }
 }
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <new>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/field_description.h"
+#include "model/cluster_info.h"
+#include "model/field_description.h"
+#include "model/row_set.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {
@@ -119,7 +119,7 @@ void AppendAll(ProgramLines& lines, const char* const (&texts)[N]) {
   for (const char* text : texts) lines.Append(text);
 }
 
-// The SAP table whose name the TABLES line declares for data file t.
+// The SAP table whose name the TABLES line declares for the data file.
 const char* DeclaredTable(const DataFileHandle& dataFile) {
   if (dataFile.tableClass == kDataCluster && dataFile.cluster != nullptr) return dataFile.cluster->dbName;
   return dataFile.name;
@@ -175,7 +175,7 @@ void WriteClusterComponent(ProgramLines& lines, const DataFileHandle& dataFile,
   lines.AppendBroken(line);
 }
 
-// The components of data file t: the fields it delivers in record 1, then
+// The components of the data file: the fields it delivers in record 1, then
 // those in record 2; a data file that delivers none has its read-only field.
 void WriteComponents(ProgramLines& lines, const DataFileHandle& dataFile, const DataFileInfo& info) {
   auto write = [&](int j, int n) {
@@ -200,33 +200,32 @@ void WriteComponents(ProgramLines& lines, const DataFileHandle& dataFile, const 
   }
 }
 
-void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
-                TableLink* const* links, int linkCount, ProgramLines& lines) {
+void WriteFrame(const QueryView& query, ProgramLines& lines) {
   char line[256];
   lines.Append("program generated.");
   lines.Append("data: reccount(11) type n value '0'.");
   lines.Append("TABLES: TDDAT, TFDIR.");
-  for (int t = 0; t < tableCount; ++t) {
-    const char* table = DeclaredTable(*dataFiles[t]);
+  for (int t = 0; t < query.TableCount(); ++t) {
+    const char* table = DeclaredTable(*query.dataFiles[t]);
     bool declared = EqualsIgnoringCase(table, "TDDAT") || EqualsIgnoringCase(table, "TFDIR");
-    for (int u = 0; u < t && !declared; ++u) declared = EqualsIgnoringCase(table, DeclaredTable(*dataFiles[u]));
+    for (int u = 0; u < t && !declared; ++u) {
+      declared = EqualsIgnoringCase(table, DeclaredTable(*query.dataFiles[u]));
+    }
     if (declared) continue;
     std::snprintf(line, sizeof line, "TABLES %s.", table);
     lines.Append(line);
   }
   lines.Append("data: begin of content,");
-  for (int t = 0; t < tableCount; ++t) {
+  for (int t = 0; t < query.TableCount(); ++t) {
     std::snprintf(line, sizeof line, "begin of %d,", t);
     lines.Append(line);
-    WriteComponents(lines, *dataFiles[t], *tableInfos[t]);
+    WriteComponents(lines, *query.dataFiles[t], *query.infos[t]);
     std::snprintf(line, sizeof line, "end of %d,", t);
     lines.Append(line);
   }
   lines.Append("end of content.");
   lines.Append("FORM getdata tables datatab structure zqdtab1024.");
   // The forms nest in query order, so getdata starts with the first data file.
-  (void)links;
-  (void)linkCount;
   lines.Append("perform get_0 tables datatab.");
   AppendAll(lines, kGetdataEnd);
   AppendAll(lines, kProcessStruct);
@@ -237,13 +236,11 @@ void WriteFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfo
 
 bool IsLongField(const FieldInfo& field) noexcept { return field.displayLength > 256; }
 
-int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines, char* errorText) noexcept {
+Result BuildProgramFrame(const QueryView& query, ProgramLines& mainLines, char* errorText) noexcept {
   mainLines.Clear();
   try {
-    WriteFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines);
-    return 0;
+    WriteFrame(query, mainLines);
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

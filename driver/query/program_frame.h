@@ -3,22 +3,24 @@
 // calls, and the forms that write each finished record as output items.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
+#include "remote/program_lines.h"
 
 namespace r3 {
 
 // Empties mainLines and writes the frame of the query's program into it.
-// Returns 0, 1 when a line cannot be written without cutting a word
-// (errorText says which; may be null), or 2 when memory ran out.
-int BuildProgramFrame(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                      int tableCount, TableLink* const* links, int linkCount,
-                      ProgramLines& mainLines, char* errorText = nullptr) noexcept;
+// Returns kOk, kFailed when a line cannot be written without cutting a word
+// (errorText says which; may be null), or kOutOfMemory.
+[[nodiscard]] Result BuildProgramFrame(const QueryView& query, ProgramLines& mainLines,
+                                       char* errorText = nullptr) noexcept;
 
-// True when field j of the data file is a long field (SAP length above 255),
-// whose value travels whole behind a length component.
+// True when the report engine's record of a field describes a long field
+// (a string form of more than 255 characters: SAP length above 255), whose
+// value travels whole behind a length component.
 bool IsLongField(const FieldInfo& field) noexcept;
 
 }  // namespace r3

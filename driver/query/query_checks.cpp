@@ -2,15 +2,16 @@
 
 #include <cstring>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/column_layout.h"
 #include "interface/index_records.h"
+#include "interface/value_type.h"
+#include "model/cluster_info.h"
+#include "model/column_layout.h"
+#include "model/row_set.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 namespace {
@@ -84,7 +85,7 @@ void CheckFields(const DataFileHandle& dataFile, const DataFileInfo& info) {
     }
     if (field.usedInRecord1 == 0 && field.usedInRecord2 == 0) continue;
     SapTypeMapping mapping = MapSapType(description.type, description.length);
-    bool memo = mapping.type == 13 && (field.valueType == 13 || field.valueType == 14);
+    bool memo = mapping.type == kValueMemo && IsMemoValueType(field.valueType);
     if ((field.valueType != mapping.type && !memo) || field.valueSize != mapping.size ||
         field.displayLength != DisplayLengthOf(description.type, description.length)) {
       throw QueryRefused("The field %.40s of %.40s has changed on the server since the report was "
@@ -113,34 +114,33 @@ void CheckReadOnlyField(const DataFileHandle& dataFile, const DataFileInfo& info
 
 bool Delivered(const FieldInfo& field) { return field.usedInRecord1 != 0 || field.usedInRecord2 != 0; }
 
-void CheckLink(const TableLink* link, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-               int tableCount) {
+void CheckLink(const TableLink* link, const QueryView& query) {
   if (link == nullptr) throw QueryRefused("A link of the query is missing.");
-  int s = FindTableOf(tableInfos, tableCount, link->from);
-  int t = FindTableOf(tableInfos, tableCount, link->to);
+  int s = FindTableOf(query, link->from);
+  int t = FindTableOf(query, link->to);
   if (s < 0 || t < 0) throw QueryRefused("A link of the query joins a table that is not in the query.");
   if (s >= t) {
     throw QueryRefused("The link from %.40s to %.40s goes against the order of the tables in the "
                        "query.",
-                       NameOf(*tableInfos[s]), NameOf(*tableInfos[t]));
+                       NameOf(*query.infos[s]), NameOf(*query.infos[t]));
   }
   if (link->pairCount > 10) throw QueryRefused("A link of the query has more than 10 field pairs.");
-  if (link->joinType < 3 || link->joinType > 11) {
+  if (link->joinType < kEqualJoin || link->joinType > kNotEqualJoin) {
     throw QueryRefused("A link of the query has the unknown join type %u.", link->joinType);
   }
-  const DataFileInfo& from = *tableInfos[s];
-  const DataFileInfo& to = *tableInfos[t];
+  const DataFileInfo& from = *query.infos[s];
+  const DataFileInfo& to = *query.infos[t];
   for (int p = 0; p < link->pairCount; ++p) {
     if (link->fromFields[p] >= from.fieldCount || link->toFields[p] >= to.fieldCount) {
       throw QueryRefused("A link from %.40s to %.40s names a field that the table does not have.",
                          NameOf(from), NameOf(to));
     }
-    if (link_writer::IsClientPair(*link, p, dataFiles[t])) continue;
+    if (link_writer::IsClientPair(*link, p, query.dataFiles[t])) continue;
     if (!Delivered(from.fields[link->fromFields[p]])) {
       throw QueryRefused("The link field %.40s of %.40s is not among the fields of the report.",
                          from.fields[link->fromFields[p]].name, NameOf(from));
     }
-    CheckWrittenName(to, dataFiles[t]->rowSet->Descriptions()[link->toFields[p]]);
+    CheckWrittenName(to, query.dataFiles[t]->rowSet->Descriptions()[link->toFields[p]]);
   }
 }
 
@@ -164,32 +164,27 @@ int LookupField(const IndexChoice& choice) noexcept {
   return choice.indexes[chosen].keyFields[0];
 }
 
-int CheckQuery(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
-               IndexChoice* const* indexChoices, TableLink* const* links, int linkCount,
-               int runNow, char* errorText) noexcept {
+Result CheckQuery(const QueryView& query, char* errorText) noexcept {
   try {
-    if (tableCount <= 0 || dataFiles == nullptr || tableInfos == nullptr) {
-      throw QueryRefused("The query has no tables.");
-    }
-    if (linkCount > 0 && links == nullptr) throw QueryRefused("The links of the query are missing.");
-    if (runNow == 0 && indexChoices == nullptr) throw QueryRefused("The index choices of the query are missing.");
-    for (int t = 0; t < tableCount; ++t) {
-      if (dataFiles[t] == nullptr || tableInfos[t] == nullptr || dataFiles[t]->rowSet == nullptr) {
+    for (int t = 0; t < query.TableCount(); ++t) {
+      const DataFileHandle* dataFile = query.dataFiles[t];
+      const DataFileInfo* info = query.infos[t];
+      if (dataFile == nullptr || info == nullptr || dataFile->rowSet == nullptr) {
         throw QueryRefused("Table %d of the query is not open.", t + 1);
       }
       for (int u = 0; u < t; ++u) {
-        if (dataFiles[u] == dataFiles[t]) throw QueryRefused("A table stands twice in the query.");
+        if (query.dataFiles[u] == dataFile) throw QueryRefused("A table stands twice in the query.");
       }
-      CheckFields(*dataFiles[t], *tableInfos[t]);
-      CheckReadOnlyField(*dataFiles[t], *tableInfos[t]);
-      if (dataFiles[t]->tableClass == kDataCluster) CheckCluster(*dataFiles[t], *tableInfos[t]);
-      if (runNow == 0) CheckIndexChoice(indexChoices[t], *dataFiles[t], *tableInfos[t]);
+      CheckFields(*dataFile, *info);
+      CheckReadOnlyField(*dataFile, *info);
+      if (dataFile->tableClass == kDataCluster) CheckCluster(*dataFile, *info);
+      if (!query.runNow) CheckIndexChoice(query.indexChoices[t], *dataFile, *info);
     }
-    for (int i = 0; i < linkCount; ++i) CheckLink(links[i], dataFiles, tableInfos, tableCount);
-    return 0;
+    for (const TableLink* link : query.links) CheckLink(link, query);
+    return kOk;
   } catch (const QueryRefused& refusal) {
     CopyRefusal(refusal, errorText);
-    return 1;
+    return kFailed;
   }
 }
 

@@ -4,16 +4,17 @@
 // delivered field still has the type and size the report engine reserved.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
 
 namespace r3 {
 
-// 0 when the query can be built; 1 with errorText saying why not.
-int CheckQuery(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos, int tableCount,
-               IndexChoice* const* indexChoices, TableLink* const* links, int linkCount,
-               int runNow, char* errorText) noexcept;
+// kOk when the query (a view MakeQueryView made) can be built; kFailed with
+// errorText saying why not.
+[[nodiscard]] Result CheckQuery(const QueryView& query, char* errorText) noexcept;
 
 // The field a lookup query of the data file goes by: the first key field of
 // the index its choice selects. The choice has passed CheckQuery.

@@ -6,16 +6,16 @@
 
 #include <new>
 
-#include "dictionary/cluster_info.h"
 #include "frame/export_guard.h"
 #include "interface/exports.h"
+#include "model/cluster_info.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "query/output_count.h"
 #include "query/program_frame.h"
-#include "query/program_lines.h"
 #include "query/query_checks.h"
-#include "query/query_state.h"
 #include "query/read_forms.h"
-#include "records/output_count.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 
@@ -24,12 +24,11 @@ namespace {
 
 // A query on one ABAP data cluster that asks only for one of its data
 // fields: the driver builds nothing for it.
-bool IsSingleClusterDataField(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                              int tableCount, int runNow) {
-  if (tableCount != 1 || runNow == 0 || dataFiles[0]->tableClass != kDataCluster) return false;
-  const DataFileInfo& info = *tableInfos[0];
+bool IsSingleClusterDataField(const QueryView& query) {
+  if (query.TableCount() != 1 || !query.runNow || query.dataFiles[0]->tableClass != kDataCluster) return false;
+  const DataFileInfo& info = *query.infos[0];
   if (info.record1FieldCount != 1 || info.record2FieldCount != 0) return false;
-  int keyCount = dataFiles[0]->cluster != nullptr ? dataFiles[0]->cluster->keyCount : 0;
+  int keyCount = query.dataFiles[0]->cluster != nullptr ? query.dataFiles[0]->cluster->keyCount : 0;
   for (int j = keyCount < 0 ? 0 : keyCount; j < info.fieldCount; ++j) {
     if (info.fields[j].usedInRecord1 != 0) return true;
   }
@@ -37,14 +36,11 @@ bool IsSingleClusterDataField(DataFileHandle* const* dataFiles, DataFileInfo* co
 }
 
 // Takes the data files away from whatever query they took part in.
-void DetachAll(DataFileHandle* const* dataFiles, int tableCount) {
-  for (int t = 0; t < tableCount; ++t) AttachQueryState(*dataFiles[t], nullptr);
+void DetachAll(const QueryView& query) {
+  for (DataFileHandle* dataFile : query.dataFiles) AttachQueryState(*dataFile, nullptr);
 }
 
-int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice** indexChoices,
-             int tableCount, SelectionCondition** conditions, int conditionCount, TableLink** links,
-             int linkCount, int runNow, ProgramLines& mainLines, ProgramLines& formLines,
-             char* errorText) {
+Result Generate(const QueryView& query, ProgramLines& mainLines, ProgramLines& formLines, char* errorText) {
   QueryState* state = HeapNew<QueryState>();
   if (state == nullptr) return kOutOfMemory;
   state->rowSet = HeapNew<RowSet>();
@@ -54,60 +50,54 @@ int Generate(DataFileHandle** dataFiles, DataFileInfo** tableInfos, IndexChoice*
   }
   // From here the data files own the state: a data file that no longer
   // points to its old state releases it when nothing else does.
-  for (int t = 0; t < tableCount; ++t) AttachQueryState(*dataFiles[t], state);
-  for (int t = 0; t < tableCount; ++t) {
-    DataFileHandle& dataFile = *dataFiles[t];
+  for (DataFileHandle* dataFile : query.dataFiles) AttachQueryState(*dataFile, state);
+  for (int t = 0; t < query.TableCount(); ++t) {
+    DataFileHandle& dataFile = *query.dataFiles[t];
+    const DataFileInfo& info = *query.infos[t];
     if (dataFile.rowSet->ColumnCount() == 0 &&
-        dataFile.rowSet->LoadColumns(tableInfos[t]->fields, tableInfos[t]->fieldCount) == 0) {
+        dataFile.rowSet->LoadColumns(info.fields, info.fieldCount) != kOk) {
       return kOutOfMemory;
     }
-    if (runNow == 0) dataFile.linkField = LookupField(*indexChoices[t]);
+    if (!query.runNow) dataFile.linkField = LookupField(*query.indexChoices[t]);
   }
-  int result = BuildProgramFrame(dataFiles, tableInfos, tableCount, links, linkCount, mainLines, errorText);
-  if (result != 0) return result;
-  result = BuildReadForms(dataFiles, tableInfos, tableCount, links, linkCount, conditions, conditionCount,
-                          formLines, runNow, errorText);
-  if (result != 0) return result;
-  if (state->rowSet->Prepare("") != 0) return kOutOfMemory;
+  Result result = BuildProgramFrame(query, mainLines, errorText);
+  if (result != kOk) return result;
+  result = BuildReadForms(query, formLines, errorText);
+  if (result != kOk) return result;
+  if (state->rowSet->Prepare("") != kOk) return kOutOfMemory;
   state->rowSet->opened = 1;
-  if (state->rowSet->BuildColumns() == 0) return kOutOfMemory;
+  if (state->rowSet->BuildColumns() != kOk) return kOutOfMemory;
   return kOk;
 }
 
 }  // namespace
 
-int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
-                     DataFileInfo** tableInfos, IndexChoice** indexChoices, int tableCount,
-                     SelectionCondition** conditions, int conditionCount, TableLink** links,
-                     int linkCount, int runNow, char* errorText) {
-  if (CheckQuery(dataFiles, tableInfos, tableCount, indexChoices, links, linkCount, runNow,
-                 errorText) != 0) {
-    return kFailed;
-  }
-  if (conditionCount > 0 && conditions == nullptr) conditionCount = 0;
-  if (IsSingleClusterDataField(dataFiles, tableInfos, tableCount, runNow)) {
+Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* errorText) {
+  if (CheckQuery(query, errorText) != kOk) return kFailed;
+  if (IsSingleClusterDataField(query)) {
     // Nothing is built; the data file must not deliver a former query's rows.
-    DetachAll(dataFiles, tableCount);
+    DetachAll(query);
     return kOk;
   }
-  if (runNow != 0 && connection == nullptr) return kInvalidArgument;
+  if (query.runNow && connection == nullptr) return kInvalidArgument;
   ProgramLines mainLines;
   ProgramLines formLines;
-  ProgramLines thirdLines;  // query generation leaves it empty
-  int result = Generate(dataFiles, tableInfos, indexChoices, tableCount, conditions,
-                        conditionCount, links, linkCount, runNow, mainLines, formLines, errorText);
+  Result result = Generate(query, mainLines, formLines, errorText);
   if (result != kOk) {
-    DetachAll(dataFiles, tableCount);
+    DetachAll(query);
     return result;
   }
-  QueryState& state = *dataFiles[0]->queryState;
-  if (runNow != 0) {
-    result = RunQueryProgram(*connection, mainLines, formLines, thirdLines, &state.outputTable, errorText);
-    if (result != 0) return result;
+  QueryState& state = *query.dataFiles[0]->queryState;
+  if (query.runNow) {
+    // The frame and the forms are the whole program: nothing follows the
+    // runner's "." line.
+    const ProgramLines noTail;
+    result = RunQueryProgram(*connection, mainLines, formLines, noTail, &state.outputTable, errorText);
+    if (result != kOk) return result;
     if (state.outputReader == nullptr && state.outputTable != ITAB_NULL) {
       state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
       if (state.outputReader == nullptr) {
-        DetachAll(dataFiles, tableCount);
+        DetachAll(query);
         return kOutOfMemory;
       }
       return TakeRecordCount(state, errorText);
@@ -116,18 +106,17 @@ int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
   }
   ProgramLines* saved = HeapNew<ProgramLines>();
   if (saved == nullptr) {
-    DetachAll(dataFiles, tableCount);
+    DetachAll(query);
     return kOutOfMemory;
   }
   saved->MoveFrom(mainLines);
   saved->MoveFrom(formLines);
-  saved->MoveFrom(thirdLines);
-  HeapDelete(dataFiles[0]->savedProgram);
-  dataFiles[0]->savedProgram = saved;
+  HeapDelete(query.dataFiles[0]->savedProgram);
+  query.dataFiles[0]->savedProgram = saved;
   return kOk;
 }
 
-int FillQueryText(SqlTextRecord& sqlText) noexcept {
+Result FillQueryText(SqlTextRecord& sqlText) noexcept {
   sqlText = SqlTextRecord{};
   sqlText.text0 = HeapCopyText("Show SQL ");
   sqlText.text4 = HeapCopyText("Query");
@@ -177,11 +166,14 @@ R3_EXPORT(SQLBuildAndExecSQLQueryVer20)(r3::SapConnection* connection, r3::R3Unu
       if (sqlText == nullptr) return r3::kInvalidArgument;
       return r3::FillQueryText(*sqlText);
     }
-    return r3::BuildAndRunQuery(connection, dataFiles, tableInfos, indexChoices,
-                                static_cast<std::uint16_t>(tableCount), conditions,
-                                static_cast<std::uint16_t>(conditionCount), links,
-                                static_cast<std::uint16_t>(linkCount),
-                                static_cast<std::int16_t>(runNow), errorText);
+    r3::QueryView query;
+    if (r3::MakeQueryView(dataFiles, tableInfos, indexChoices, static_cast<std::uint16_t>(tableCount),
+                          conditions, static_cast<std::uint16_t>(conditionCount), links,
+                          static_cast<std::uint16_t>(linkCount), static_cast<std::int16_t>(runNow) != 0,
+                          query, errorText) != r3::kOk) {
+      return r3::kFailed;
+    }
+    return r3::BuildAndRunQuery(connection, query, errorText);
   });
 }
 

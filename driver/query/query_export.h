@@ -1,25 +1,25 @@
 // Building a report query's program and running or keeping it.
 #pragma once
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
 
 namespace r3 {
 
 struct SapConnection;
 
-// The work of the query export (arguments as the export receives them).
-// Returns 0, 1 (refused or failed; errorText says why), 2 (out of memory)
-// or the runner's result.
-int BuildAndRunQuery(SapConnection* connection, DataFileHandle** dataFiles,
-                     DataFileInfo** tableInfos, IndexChoice** indexChoices, int tableCount,
-                     SelectionCondition** conditions, int conditionCount, TableLink** links,
-                     int linkCount, int runNow, char* errorText);
+// The work of the query export on the view of its records. Returns kOk,
+// kFailed (refused or failed; errorText says why), kOutOfMemory,
+// kInvalidArgument (a query to run now without a connection) or the
+// runner's result.
+[[nodiscard]] Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* errorText);
 
-// Fills sqlText with the query's text; 0, or 2 when memory ran out (then
-// the record holds no text).
-int FillQueryText(SqlTextRecord& sqlText) noexcept;
+// Fills sqlText with the query's text; kOk, or kOutOfMemory (then the
+// record holds no text).
+[[nodiscard]] Result FillQueryText(SqlTextRecord& sqlText) noexcept;
 
 // Frees the texts of sqlText and sets them to null.
 void FreeQueryText(SqlTextRecord& sqlText) noexcept;

@@ -21,20 +21,20 @@ bool EqualsIgnoringCase(const char* a, const char* b) noexcept {
   }
 }
 
-int FindTableByName(DataFileInfo* const* tableInfos, int tableCount, const char* name) noexcept {
+int FindTableByName(const QueryView& query, const char* name) noexcept {
   if (name == nullptr) return -1;
-  for (int i = 0; i < tableCount; ++i) {
-    if (tableInfos[i] != nullptr && EqualsIgnoringCase(tableInfos[i]->tableName, name)) return i;
+  for (int i = 0; i < static_cast<int>(query.infos.size()); ++i) {
+    if (query.infos[i] != nullptr && EqualsIgnoringCase(query.infos[i]->tableName, name)) return i;
   }
   return -1;
 }
 
-int FindTableOf(DataFileInfo* const* tableInfos, int tableCount, const DataFileInfo* info) noexcept {
+int FindTableOf(const QueryView& query, const DataFileInfo* info) noexcept {
   if (info == nullptr) return -1;
-  for (int i = 0; i < tableCount; ++i) {
-    if (tableInfos[i] == info) return i;
+  for (int i = 0; i < static_cast<int>(query.infos.size()); ++i) {
+    if (query.infos[i] == info) return i;
   }
-  return FindTableByName(tableInfos, tableCount, info->tableName);
+  return FindTableByName(query, info->tableName);
 }
 
 int FindFieldByName(const FieldInfo* fields, int fieldCount, const char* name) noexcept {

@@ -2,8 +2,9 @@
 // names that go into generated code.
 #pragma once
 
-#include "interface/data_file_records.h"
 #include "dictionary/dictionary_name.h"
+#include "interface/data_file_records.h"
+#include "query/query_view.h"
 
 namespace r3 {
 
@@ -11,13 +12,13 @@ namespace r3 {
 // letters A to Z; other bytes (also those above 127) must be equal.
 bool EqualsIgnoringCase(const char* a, const char* b) noexcept;
 
-// Index of the first DataFileInfo whose tableName equals name without regard
-// to case, or -1 (also for a null name).
-int FindTableByName(DataFileInfo* const* tableInfos, int tableCount, const char* name) noexcept;
+// Index of the query's first DataFileInfo whose tableName equals name
+// without regard to case, or -1 (also for a null name).
+int FindTableByName(const QueryView& query, const char* name) noexcept;
 
-// Index of the data file whose DataFileInfo is info (by address), else by
-// name as FindTableByName; -1 when it is not among them.
-int FindTableOf(DataFileInfo* const* tableInfos, int tableCount, const DataFileInfo* info) noexcept;
+// Index of the query's data file whose DataFileInfo is info (by address),
+// else by name as FindTableByName; -1 when it is not among them.
+int FindTableOf(const QueryView& query, const DataFileInfo* info) noexcept;
 
 // Index of the first FieldInfo whose name equals name without regard to
 // case, or -1.

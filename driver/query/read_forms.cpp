@@ -4,16 +4,17 @@
 #include <cstring>
 #include <new>
 
+#include "interface/value_type.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_buffer.h"
+#include "model/row_set.h"
 #include "query/cluster_read_form.h"
 #include "query/link_conditions.h"
 #include "query/program_frame.h"
-#include "query/query_refusal.h"
-#include "query/query_state.h"
-#include "query/record_placement.h"
 #include "query/selection_conditions.h"
-#include "records/memo_store.h"
-#include "records/row_buffer.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 
@@ -25,11 +26,10 @@ std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept {
   return count;
 }
 
-int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept {
+int CountQueryColumns(const QueryView& query) noexcept {
   int n = 0;
-  for (int t = 0; t < tableCount; ++t) {
-    const DataFileInfo& info = *tableInfos[t];
-    n += DeliversNoField(info) ? 1 : CountDelivered(info, 1) + CountDelivered(info, 2);
+  for (const DataFileInfo* info : query.infos) {
+    n += DeliversNoField(*info) ? 1 : CountDelivered(*info, 1) + CountDelivered(*info, 2);
   }
   return n;
 }
@@ -69,7 +69,7 @@ void RegisterColumn(QueryState& state, const DataFileHandle& dataFile, const Dat
   placement.size = record == 1 ? field.valueSize : static_cast<std::uint16_t>(field.displayLength + 1);
   placement.valueType = field.valueType;
   placement.altType = field.altType;
-  if (record == 1 && (field.valueType == 13 || field.valueType == 14)) {
+  if (record == 1 && IsMemoValueType(field.valueType)) {
     MemoStore* store = HeapNew<MemoStore>();
     if (store == nullptr) throw std::bad_alloc();
     // A store without its file would hand out every long text of the
@@ -117,9 +117,9 @@ void WriteFormHead(ProgramLines& lines, int t) {
 namespace {
 
 // Throws the result of a condition or link writer that did not succeed.
-void Check(int result, char* errorText) {
-  if (result == 2) throw std::bad_alloc();
-  if (result != 0) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
+void Check(Result result, char* errorText) {
+  if (result == kOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) throw QueryRefused("%s", errorText != nullptr ? errorText : "");
 }
 
 void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFileInfo& info,
@@ -145,29 +145,23 @@ void WriteSelectList(QueryState& state, DataFileHandle& dataFile, const DataFile
   }
 }
 
-void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                    int tableCount, TableLink* const* links, int linkCount,
-                    SelectionCondition* const* conditions, int conditionCount, ProgramLines& lines,
-                    int runNow, char* errorText) {
-  DataFileHandle& dataFile = *dataFiles[t];
-  QueryState& state = *dataFiles[0]->queryState;
+void WriteTableForm(int t, const QueryView& query, ProgramLines& lines, char* errorText) {
+  DataFileHandle& dataFile = *query.dataFiles[t];
+  QueryState& state = *query.dataFiles[0]->queryState;
   char line[256];
   read_form::WriteFormHead(lines, t);
   if (t == 0) lines.Append("clear content.");
-  link_writer::WriteLinkFieldBlock(t, dataFiles, tableInfos, tableCount, links, linkCount, lines);
+  link_writer::WriteLinkFieldBlock(t, query, lines);
   lines.Append("if requery eq 1.");
   lines.Append("select");
-  WriteSelectList(state, dataFile, *tableInfos[t], lines);
+  WriteSelectList(state, dataFile, *query.infos[t], lines);
   std::snprintf(line, sizeof line, "from %s", dataFile.name);
   lines.Append(line);
   lines.Append("into table temptab");
   ProgramLines where;
   ProgramLines linkLines;
-  Check(AppendSelectionConditions(t, dataFiles, tableInfos, tableCount, conditions, conditionCount,
-                                  where, errorText),
-        errorText);
-  Check(AppendLinkConditions(t, dataFiles, tableInfos, tableCount, links, linkCount, linkLines, runNow),
-        errorText);
+  Check(AppendSelectionConditions(t, query, where, errorText), errorText);
+  Check(AppendLinkConditions(t, query, linkLines), errorText);
   if (!where.Empty() && !linkLines.Empty()) where.Append("AND");
   where.MoveFrom(linkLines);
   if (!where.Empty()) {
@@ -181,58 +175,53 @@ void WriteTableForm(int t, DataFileHandle* const* dataFiles, DataFileInfo* const
   lines.Append("recordsfound = 0.");
   lines.Append("endif.");
   lines.Append("endif.");
-  if (link_writer::HasLeftOuterLinkInto(links, linkCount, tableInfos, tableCount, t)) {
+  if (link_writer::HasLeftOuterLinkInto(query, t)) {
     lines.Append("if recordsfound eq 0.");
     std::snprintf(line, sizeof line, "clear content-%d.", t);
     lines.Append(line);
-    read_form::WritePerformNext(lines, t, tableCount);
+    read_form::WritePerformNext(lines, t, query.TableCount());
     lines.Append("exit.");
     lines.Append("endif.");
   }
   lines.Append("loop at temptab.");
   std::snprintf(line, sizeof line, "content-%d = temptab.", t);
   lines.Append(line);
-  read_form::WritePerformNext(lines, t, tableCount);
+  read_form::WritePerformNext(lines, t, query.TableCount());
   lines.Append("endloop.");
   lines.Append("endform.");
 }
 
 }  // namespace
 
-int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                   int tableCount, TableLink* const* links, int linkCount,
-                   SelectionCondition* const* conditions, int conditionCount,
-                   ProgramLines& formLines, int runNow, char* errorText) noexcept {
+Result BuildReadForms(const QueryView& query, ProgramLines& formLines, char* errorText) noexcept {
   try {
-    QueryState& state = *dataFiles[0]->queryState;
-    const int n = CountQueryColumns(tableInfos, tableCount);
+    QueryState& state = *query.dataFiles[0]->queryState;
+    const int n = CountQueryColumns(query);
     // The query row's descriptions: the row set owns them from here on.
     auto* descriptions = static_cast<FieldDescription*>(
         HeapAllocateZeroed(sizeof(FieldDescription) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (descriptions == nullptr) return 2;
+    if (descriptions == nullptr) return kOutOfMemory;
     state.rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(n));
     auto* stores = static_cast<MemoStore**>(
         HeapAllocateZeroed(sizeof(MemoStore*) * static_cast<std::size_t>(n > 0 ? n : 1)));
-    if (stores == nullptr) return 2;
+    if (stores == nullptr) return kOutOfMemory;
     for (std::uint32_t i = 0; i < state.memoSlotCount; ++i) HeapDelete(state.memoStores[i]);
     HeapRelease(state.memoStores);
     state.memoStores = stores;
     state.memoSlotCount = static_cast<std::uint16_t>(n);
     state.columnCount = 0;
-    for (int t = 0; t < tableCount; ++t) {
-      DataFileHandle& dataFile = *dataFiles[t];
+    for (int t = 0; t < query.TableCount(); ++t) {
+      DataFileHandle& dataFile = *query.dataFiles[t];
       dataFile.firstOfQuery = t == 0 ? 1 : 0;
-      dataFile.lastOfQuery = t == tableCount - 1 ? 1 : 0;
+      dataFile.lastOfQuery = t == query.TableCount() - 1 ? 1 : 0;
       if (dataFile.tableClass == kDataCluster) {
-        int result = BuildClusterForm(t, dataFiles, tableInfos, tableCount, links, linkCount,
-                                      conditions, conditionCount, formLines, runNow, errorText);
-        if (result != 0) return result;
+        const Result result = BuildClusterForm(t, query, formLines, errorText);
+        if (result != kOk) return result;
         continue;
       }
-      WriteTableForm(t, dataFiles, tableInfos, tableCount, links, linkCount, conditions,
-                     conditionCount, formLines, runNow, errorText);
+      WriteTableForm(t, query, formLines, errorText);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

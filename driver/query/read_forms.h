@@ -6,29 +6,29 @@
 
 #include <cstdint>
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
+#include "remote/program_lines.h"
 
 namespace r3 {
 
 struct QueryState;
 struct RecordLayout;
 
-// Writes every read form into formLines (clusters through BuildClusterForm)
-// and registers the query's columns in the QueryState of the first data
-// file. Returns 0, 1 when the query is refused (errorText says why) or 2
-// when memory ran out.
-int BuildReadForms(DataFileHandle* const* dataFiles, DataFileInfo* const* tableInfos,
-                   int tableCount, TableLink* const* links, int linkCount,
-                   SelectionCondition* const* conditions, int conditionCount,
-                   ProgramLines& formLines, int runNow, char* errorText) noexcept;
+// Writes every read form of the query into formLines (clusters through
+// BuildClusterForm) and registers the query's columns in the QueryState of
+// the first data file. Returns kOk, kFailed when the query is refused
+// (errorText says why) or kOutOfMemory.
+[[nodiscard]] Result BuildReadForms(const QueryView& query, ProgramLines& formLines,
+                                    char* errorText) noexcept;
 
 // The columns of the query row: the fields delivered in record 1 plus those
 // delivered in record 2, over all data files (a field delivered in both
 // counts twice), and one for each data file that delivers no field.
-int CountQueryColumns(DataFileInfo* const* tableInfos, int tableCount) noexcept;
+int CountQueryColumns(const QueryView& query) noexcept;
 
 // Fields of info delivered in record 1 (record 1) or record 2 (record 2).
 std::uint16_t CountDelivered(const DataFileInfo& info, int record) noexcept;

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "interface/result_codes.h"
+#include "model/row_set.h"
 #include "query/abap_literal.h"
 #include "query/pattern_value.h"
 #include "query/query_names.h"
-#include "query/query_refusal.h"
-#include "records/row_set.h"
+#include "remote/query_refusal.h"
 #include "remote/source_lines.h"
 
 namespace r3 {
@@ -38,7 +38,7 @@ void AppendLiteral(ProgramLines& lines, const char* literal) {
 void FormatBound(const SelectionCondition& condition, const FieldTarget& target, const void* value,
                  char* literal) {
   char reason[kErrorTextSize] = "";
-  if (FormatAbapLiteral(condition.valueType, target.sapType, value, literal, reason) != 0) {
+  if (FormatAbapLiteral(condition.valueType, target.sapType, value, literal, reason) != kOk) {
     throw QueryRefused("%s", reason);
   }
 }
@@ -163,19 +163,16 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
 
 }  // namespace condition_writer
 
-int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
-                              DataFileInfo* const* tableInfos, int tableCount,
-                              SelectionCondition* const* conditions, int conditionCount,
-                              ProgramLines& lines, char* errorText) noexcept {
+Result AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines,
+                                 char* errorText) noexcept {
   try {
-    const DataFileHandle& dataFile = *dataFiles[t];
-    const DataFileInfo& info = *tableInfos[t];
+    const DataFileHandle& dataFile = *query.dataFiles[t];
+    const DataFileInfo& info = *query.infos[t];
     const RowSet* own = dataFile.rowSet;
     bool notFirst = false;
-    for (int i = 0; i < conditionCount; ++i) {
-      const SelectionCondition* condition = conditions[i];
+    for (const SelectionCondition* condition : query.conditions) {
       if (condition == nullptr) continue;
-      if (FindTableByName(tableInfos, tableCount, condition->tableName) != t) continue;
+      if (FindTableByName(query, condition->tableName) != t) continue;
       int j = FindFieldByName(info.fields, info.fieldCount, condition->fieldName);
       if (dataFile.hasClient != 0 && j == 0) continue;
       if (j < 0 || own == nullptr || static_cast<std::uint32_t>(j) >= own->DescriptionCount()) {
@@ -190,7 +187,7 @@ int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
                                                            : condition_writer::PatternStyle::Select;
       condition_writer::WriteCondition(*condition, {field.name, field.type}, style, lines, notFirst);
     }
-    return 0;
+    return kOk;
   } catch (...) {
     return GeneratorFailureCode(errorText);
   }

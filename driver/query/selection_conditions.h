@@ -5,23 +5,24 @@
 
 #include <cstdint>
 
-#include "dictionary/data_file_handle.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
+#include "interface/result_codes.h"
+#include "model/data_file_handle.h"
+#include "query/query_view.h"
+#include "remote/program_lines.h"
 
 namespace r3 {
 
-// Appends to lines the conditions of data file t (its index in the query),
-// joined by "AND"; nothing when none belongs to t. A condition on the client
-// field of a table with a client is left out. Returns 0, 1 when the query is
-// refused (errorText says why: a field the data file does not have, a value
-// that does not fit in one source line, a pattern on a field that is not a
-// character field) or 2 when memory ran out.
-int AppendSelectionConditions(int t, DataFileHandle* const* dataFiles,
-                              DataFileInfo* const* tableInfos, int tableCount,
-                              SelectionCondition* const* conditions, int conditionCount,
-                              ProgramLines& lines, char* errorText) noexcept;
+// Appends to lines the query's conditions on data file t (its index in the
+// query), joined by "AND"; nothing when none belongs to t. A condition on
+// the client field of a table with a client is left out. Returns kOk,
+// kFailed when the query is refused (errorText says why: a field the data
+// file does not have, a value that does not fit in one source line, a
+// pattern on a field that is not a character field) or
+// kOutOfMemory.
+[[nodiscard]] Result AppendSelectionConditions(int t, const QueryView& query, ProgramLines& lines,
+                                               char* errorText) noexcept;
 
 namespace condition_writer {
 

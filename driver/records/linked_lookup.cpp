@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/export_guard.h"
 #include "interface/exports.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "query/abap_literal.h"
 #include "query/link_conditions.h"
-#include "query/program_lines.h"
-#include "query/query_state.h"
-#include "records/output_count.h"
+#include "query/output_count.h"
 #include "records/record_reading.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
 #include "remote/program_output_reader.h"
 #include "remote/program_runner.h"
 
@@ -51,8 +51,8 @@ void ForgetOutput(QueryState& state) {
 
 }  // namespace
 
-int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
-                   std::uint16_t valueType, char* errorText) noexcept {
+Result RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
+                      std::uint16_t valueType, char* errorText) noexcept {
   if (dataFile == nullptr || dataFile->linkField == -1) return kInvalidArgument;
   // Only the first data file of a kept query holds its program.
   if (dataFile->savedProgram == nullptr || dataFile->queryState == nullptr ||
@@ -71,7 +71,7 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
   // Whatever happens now, no record of the former lookup is read again.
   ForgetOutput(state);
   char literal[kLiteralMax + 1] = "";
-  if (FormatAbapLiteral(valueType, sapType, value, literal, errorText) != 0) return kFailed;
+  if (FormatAbapLiteral(valueType, sapType, value, literal, errorText) != kOk) return kFailed;
   // A data cluster compares the value in the program: with a numeric-text
   // field only a number can be compared, anything else ends the program.
   if (dataFile->tableClass == kDataCluster && sapType == 'N' && !IsNumberLiteral(literal)) {
@@ -82,10 +82,12 @@ int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const vo
     }
     return kFailed;
   }
+  // The kept lines are the whole program, frame and forms: nothing goes
+  // before them, nothing follows the runner's "." line.
   const ProgramLines none;
   const LookupProgram program(*dataFile->savedProgram, literal);
-  const int result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);
-  if (result != 0) return result;
+  const Result result = RunQueryProgram(*connection, none, program, none, &state.outputTable, errorText);
+  if (result != kOk) return result;
   state.outputReader = HeapNew<ProgramOutputReader>(state.outputTable, 0);
   if (state.outputReader == nullptr) return kOutOfMemory;
   // Each run writes its own count, checked against its own rows.
@@ -102,9 +104,9 @@ R3_EXPORT(SQLLookupMatchingRecurringRecord)(r3::SapConnection* connection, r3::D
   return r3::RunExport([&]() -> std::int32_t {
     if (recordRead != nullptr) *recordRead = 0;
     if (static_cast<std::uint16_t>(changed) != 0) {
-      int result = r3::RerunForLookup(connection, dataFile, value, static_cast<std::uint16_t>(valueType),
-                                      errorText);
-      if (result != 0) return result;
+      const r3::Result result =
+          r3::RerunForLookup(connection, dataFile, value, static_cast<std::uint16_t>(valueType), errorText);
+      if (result != r3::kOk) return result;
     }
     std::uint32_t reserved = 0;
     return r3::ReadNextRecord(dataFile, {buffer1, nulls1, buffer2, nulls2}, recordRead, &reserved, errorText);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 
 struct DataFileHandle;
@@ -12,14 +14,15 @@ struct SapConnection;
 
 // Runs the data file's kept program with value (in the report engine's form
 // for valueType) as the literal of every placeholder line, and starts
-// reading at the first record of the new output. Answers 0; 7 when the data
-// file has no lookup field or no kept program (nothing is run); 1 with
-// errorText when the value cannot stand in the program (a line break, a
-// literal too long, an infinite number, no number for a numeric-text field
-// of a data cluster; nothing is run); 2 when memory ran out; otherwise the
-// runner's answer (1 with errorText, 4 refused). After any failure but 7 no
-// record can be read until the next lookup.
-int RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
-                   std::uint16_t valueType, char* errorText) noexcept;
+// reading at the first record of the new output. Answers kOk;
+// kInvalidArgument when the data file has no lookup field or no kept program
+// (nothing is run); kFailed with errorText when the value cannot stand in
+// the program (a line break, a literal too long, an infinite number, no
+// number for a numeric-text field of a data cluster; nothing is run);
+// kOutOfMemory; otherwise the runner's answer (kFailed with errorText,
+// kRefused). After any failure but kInvalidArgument no record can be read
+// until the next lookup.
+[[nodiscard]] Result RerunForLookup(SapConnection* connection, DataFileHandle* dataFile, const void* value,
+                                    std::uint16_t valueType, char* errorText) noexcept;
 
 }  // namespace r3

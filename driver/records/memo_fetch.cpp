@@ -2,15 +2,15 @@
 // taking the text back.
 #include <cstring>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/export_guard.h"
-#include "query/query_state.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
 #include "records/memo_fetch.h"
-#include "records/memo_store.h"
 
 namespace r3 {
 
-int FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** text) noexcept {
+Result FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** text) noexcept {
   if (text == nullptr) return kInvalidArgument;
   *text = nullptr;
   if (dataFile == nullptr || ref == nullptr) return kOk;
@@ -29,7 +29,7 @@ int FetchMemoText(const DataFileHandle* dataFile, const MemoRef* ref, char** tex
   std::uint32_t read = 0;
   // The file holds the value (checked above): no text for it would pass
   // for an empty value.
-  if (store->ReadAt(buffer, ref->byteCount, ref->offset, &read) == 0) {
+  if (!store->ReadAt(buffer, ref->byteCount, ref->offset, &read)) {
     HeapRelease(buffer);
     return kOutOfMemory;
   }

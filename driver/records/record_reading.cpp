@@ -2,23 +2,23 @@
 
 #include <cstdio>
 
-#include "dictionary/data_file_handle.h"
 #include "interface/exports.h"
-#include "query/query_state.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/row_set.h"
 #include "records/value_conversion.h"
 
 namespace r3 {
 namespace {
 
-using Conversion = int (*)(const ValueSlot&, const ColumnBase&, void*, std::uint16_t*) noexcept;
+using Conversion = Result (*)(const ValueSlot&, const ColumnBase&, void*, std::uint16_t*) noexcept;
 
 // Converts the placements' columns of row into buffer and nulls; the first
-// answer that is not 0 ends the list.
-int DeliverList(const FieldPlacement* placements, std::uint16_t count, RowSet& rowSet, RowBuffer& row,
-                void* buffer, std::uint16_t* nulls, Conversion convert) {
+// answer that is not kOk ends the list.
+Result DeliverList(const FieldPlacement* placements, std::uint16_t count, RowSet& rowSet, RowBuffer& row,
+                   void* buffer, std::uint16_t* nulls, Conversion convert) {
   for (std::uint16_t i = 0; i < count; ++i) {
     const FieldPlacement& placement = placements[i];
     const ValueSlot* slot = row.SlotFor(placement.column);
@@ -27,14 +27,14 @@ int DeliverList(const FieldPlacement* placements, std::uint16_t count, RowSet& r
       nulls[i] = 1;
       continue;
     }
-    int result = convert(*slot, *column, static_cast<char*>(buffer) + placement.offset, &nulls[i]);
-    if (result != 0) return result;
+    const Result result = convert(*slot, *column, static_cast<char*>(buffer) + placement.offset, &nulls[i]);
+    if (result != kOk) return result;
   }
-  return 0;
+  return kOk;
 }
 
 // The read's answer once a long value did not reach its memo file.
-int UnstoredMemo(const MemoStore& store, char* errorText) {
+Result UnstoredMemo(const MemoStore& store, char* errorText) {
   if (errorText != nullptr) {
     std::snprintf(errorText, kErrorTextSize, "Cannot write a long text to the memo file %s.",
                   store.Path() != nullptr ? store.Path() : "");
@@ -49,8 +49,8 @@ bool HasRoom(std::uint16_t count, const void* buffer, const std::uint16_t* nulls
 
 }  // namespace
 
-int ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::uint16_t* recordRead,
-                   std::uint32_t* reserved, char* errorText) noexcept {
+Result ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::uint16_t* recordRead,
+                      std::uint32_t* reserved, char* errorText) noexcept {
   if (dataFile == nullptr || dataFile->rowSet == nullptr) return kInvalidArgument;
   QueryState* state = dataFile->queryState;
   // A query kept for lookups has no output until its first lookup.
@@ -71,13 +71,13 @@ int ReadNextRecord(DataFileHandle* dataFile, const RecordBuffers& buffers, std::
   RowSet& rowSet = *state->rowSet;
   RowBuffer* row = rowSet.CurrentRow(dataFile->firstOfQuery, *state);
   if (row == nullptr) return state->unstoredMemo != nullptr ? UnstoredMemo(*state->unstoredMemo, errorText) : kOk;
-  int result = DeliverList(layout != nullptr ? layout->list1 : nullptr, count1, rowSet, *row, buffers.buffer1,
-                           buffers.nulls1, ConvertValue);
-  if (result == 0) {
+  Result result = DeliverList(layout != nullptr ? layout->list1 : nullptr, count1, rowSet, *row,
+                              buffers.buffer1, buffers.nulls1, ConvertValue);
+  if (result == kOk) {
     result = DeliverList(layout != nullptr ? layout->list2 : nullptr, count2, rowSet, *row, buffers.buffer2,
                          buffers.nulls2, ConvertStringForm);
   }
-  if (result == 0 && recordRead != nullptr) *recordRead = 1;
+  if (result == kOk && recordRead != nullptr) *recordRead = 1;
   return result;
 }
 

@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interface/memo_ref.h"
+#include "interface/result_codes.h"
 #include "interface/value_type.h"
 #include "records/day_number.h"
-#include "interface/memo_ref.h"
 
 namespace r3 {
 namespace {
-
-constexpr int kNoConversion = 7;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -108,30 +107,32 @@ void Write(void* destination, std::size_t room, const void* value, std::size_t s
   std::memcpy(destination, value, size);
 }
 
-int SetNull(std::uint16_t* nullFlag) {
+Result SetNull(std::uint16_t* nullFlag) {
   *nullFlag = 1;
-  return 0;
+  return kOk;
 }
 
 // The conversions of one type each, kept out of line so that the dispatch
 // on the type saves no registers and jumps straight to them.
-[[gnu::noinline]] int ConvertInt16(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result ConvertInt16(const char* text, void* destination, std::size_t room,
+                                      std::uint16_t* nullFlag) {
   std::uint32_t integer = 0;
   if (*text == '\0' || !ParseInteger(text, true, false, integer)) return SetNull(nullFlag);
   const auto value = static_cast<std::uint16_t>(integer);
   Write(destination, room, &value, sizeof value, nullFlag);
-  return 0;
+  return kOk;
 }
 
-[[gnu::noinline]] int ConvertInt32(const char* text, bool signAllowed, void* destination, std::size_t room,
-                                   std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result ConvertInt32(const char* text, bool signAllowed, void* destination, std::size_t room,
+                                      std::uint16_t* nullFlag) {
   std::uint32_t integer = 0;
   if (!ParseInteger(text, signAllowed, true, integer)) return SetNull(nullFlag);
   Write(destination, room, &integer, sizeof integer, nullFlag);
-  return 0;
+  return kOk;
 }
 
-[[gnu::noinline]] int ConvertNumber(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result ConvertNumber(const char* text, void* destination, std::size_t room,
+                                       std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   double parsed = 0;
   if (!ParsePlainDecimal(text, parsed)) parsed = std::strtod(text, nullptr);
@@ -140,12 +141,13 @@ int SetNull(std::uint16_t* nullFlag) {
   // pass for a value.
   if (!std::isfinite(value)) return SetNull(nullFlag);
   Write(destination, room, &value, sizeof value, nullFlag);
-  return 0;
+  return kOk;
 }
 
 // YYYYMMDD as a day number; a date with a zero part, or one that does not
 // exist, is null.
-[[gnu::noinline]] int ConvertDate(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result ConvertDate(const char* text, void* destination, std::size_t room,
+                                     std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   long year = 0;
   long month = 0;
@@ -166,11 +168,12 @@ int SetNull(std::uint16_t* nullFlag) {
                       static_cast<std::int32_t>(day));
   if (dayNumber == -1) return SetNull(nullFlag);
   Write(destination, room, &dayNumber, sizeof dayNumber, nullFlag);
-  return 0;
+  return kOk;
 }
 
 // HHMMSS as seconds since midnight, taken modulo one day.
-[[gnu::noinline]] int ConvertTime(const char* text, void* destination, std::size_t room, std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result ConvertTime(const char* text, void* destination, std::size_t room,
+                                     std::uint16_t* nullFlag) {
   if (*text == '\0') return SetNull(nullFlag);
   constexpr long kDay = 86400;
   long seconds = 0;
@@ -182,20 +185,21 @@ int SetNull(std::uint16_t* nullFlag) {
   }
   const std::int32_t value = static_cast<std::int32_t>((seconds % kDay + kDay) % kDay);
   Write(destination, room, &value, sizeof value, nullFlag);
-  return 0;
+  return kOk;
 }
 
 // The text cut to room - 1 characters and its NUL; without room (a field
 // length of 0 in a FieldInfo of the report engine) the value is null, never a
 // text without its end.
-[[gnu::noinline]] int CopyText(const char* text, std::uint16_t room, void* destination, std::uint16_t* nullFlag) {
+[[gnu::noinline]] Result CopyText(const char* text, std::uint16_t room, void* destination,
+                                  std::uint16_t* nullFlag) {
   if (room == 0) return SetNull(nullFlag);
   std::size_t length = std::strlen(text);
   if (length > static_cast<std::size_t>(room - 1)) length = room - 1u;
   auto* out = static_cast<char*>(destination);
   std::memcpy(out, text, length);
   out[length] = '\0';
-  return 0;
+  return kOk;
 }
 
 bool HasConversion(std::uint16_t type) {
@@ -210,8 +214,8 @@ bool HasConversion(std::uint16_t type) {
 
 }  // namespace
 
-int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destination,
-                 std::uint16_t* nullFlag) noexcept {
+Result ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destination,
+                    std::uint16_t* nullFlag) noexcept {
   *nullFlag = 0;
   // A slot with a MemoRef holds no text for any type but the memo.
   if (slot.holdsMemoRef != 0 && column.type != kValueMemo && HasConversion(column.type)) {
@@ -237,19 +241,19 @@ int ConvertValue(const ValueSlot& slot, const ColumnBase& column, void* destinat
       // Only a reference the row fetch stored goes out as one.
       if (slot.holdsMemoRef == 0) return SetNull(nullFlag);
       Write(destination, column.size, slot.text, sizeof(MemoRef), nullFlag);
-      return 0;
+      return kOk;
     default:
       SetNull(nullFlag);
-      return kNoConversion;
+      return kInvalidArgument;
   }
 }
 
-int ConvertStringForm(const ValueSlot& slot, const ColumnBase& column, void* destination,
-                      std::uint16_t* nullFlag) noexcept {
+Result ConvertStringForm(const ValueSlot& slot, const ColumnBase& column, void* destination,
+                         std::uint16_t* nullFlag) noexcept {
   *nullFlag = 0;
   if (column.altType != kValueDate && column.altType != kValueString) {
     SetNull(nullFlag);
-    return kNoConversion;
+    return kInvalidArgument;
   }
   if (slot.holdsMemoRef != 0) return SetNull(nullFlag);
   const char* text = SlotText(slot);

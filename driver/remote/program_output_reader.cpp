@@ -224,7 +224,7 @@ ProgramOutputReader::~ProgramOutputReader() {
   if (ownsTable_ != 0 && table_ != ITAB_NULL) ItDelete(table_);
 }
 
-int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
+bool ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
   // Most values are short items inside the current line: taken here at once.
   std::size_t valueStart = 0;
   std::size_t valueLength = 0;
@@ -238,7 +238,7 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
       lastLength_ = n;
     }
     position_ = static_cast<std::uint32_t>(valueStart + valueLength + 1);
-    return 1;
+    return true;
   }
   Cursor cursor{table_, line_, lineNumber_, position_, lineLength_, lead_, width_, false};
   std::size_t limit = maxLength < 0 ? 0 : static_cast<std::size_t>(maxLength);
@@ -251,12 +251,12 @@ int ProgramOutputReader::ReadValue(char* dest, int maxLength) noexcept {
   lead_ = cursor.lead;
   width_ = cursor.width;
   if (cursor.broken) broken_ = true;
-  if (!read) return 0;
+  if (!read) return false;
   if (dest != nullptr) {
     dest[copied] = '\0';
     lastLength_ = copied;
   }
-  return 1;
+  return true;
 }
 
 int ProgramOutputReader::CountValues() noexcept {

@@ -34,14 +34,14 @@ class ProgramOutputReader : public HeapObject {
   ProgramOutputReader& operator=(const ProgramOutputReader&) = delete;
 
   // Copies the next value, cut to maxLength characters, into dest (which
-  // holds maxLength + 1 bytes) and returns 1; returns 0, leaving dest alone,
-  // when the table has no further line. Whatever the lines hold, it reads
-  // only inside the table: an item without ":", or whose length runs past
-  // its line's end without reaching the line's width, gives what the line
-  // holds and ends that line.
-  int ReadValue(char* dest, int maxLength) noexcept;
+  // holds maxLength + 1 bytes) and returns true; returns false, leaving dest
+  // alone, when the table has no further line. Whatever the lines hold, it
+  // reads only inside the table: an item without ":", or whose length runs
+  // past its line's end without reaching the line's width, gives what the
+  // line holds and ends that line.
+  bool ReadValue(char* dest, int maxLength) noexcept;
 
-  // Characters the last ReadValue that answered 1 put into dest (without
+  // Characters the last ReadValue that answered true put into dest (without
   // the NUL), so that its caller need not count them again.
   std::size_t LastLength() const noexcept { return lastLength_; }
 

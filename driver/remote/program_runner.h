@@ -27,18 +27,19 @@ inline constexpr unsigned kRunsPerLink = 35;
 // text), kRefused (the server's security check refused) or kLogonFailed
 // (connection is not a live one: it is not touched, nor are the output table
 // and errorText).
-Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
-                            const char* tail, ITAB_H* outputTable, char* errorText) noexcept;
+[[nodiscard]] Result RunDictionaryProgram(SapConnection& connection, const char* head, const char* statement,
+                                          const char* tail, ITAB_H* outputTable, char* errorText) noexcept;
 
 // Runs the lines of head, then statement, then a line ".", then tail; an
 // empty line stays a line of blanks. Results as above, without kOutOfMemory.
-Result RunQueryProgram(SapConnection& connection, const SourceLineList& head,
-                       const SourceLineList& statement, const SourceLineList& tail,
-                       ITAB_H* outputTable, char* errorText) noexcept;
+[[nodiscard]] Result RunQueryProgram(SapConnection& connection, const SourceLineList& head,
+                                     const SourceLineList& statement, const SourceLineList& tail,
+                                     ITAB_H* outputTable, char* errorText) noexcept;
 
-// One call of Z_KVR_FETCH_DATA; returns the RFC return code. On code 2 or 3
-// the exception name the library hands back is copied into exceptionName
-// (256 bytes); otherwise exceptionName is left alone.
+// One call of Z_KVR_FETCH_DATA; returns the RFC return code. On
+// RFC_EXCEPTION or RFC_SYS_EXCEPTION the exception name the library hands
+// back is copied into exceptionName (256 bytes); otherwise exceptionName is
+// left alone.
 int CallFetchModule(RFC_HANDLE handle, ITAB_H outputTable, ITAB_H sourceTable,
                     char* exceptionName) noexcept;
 

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "join_type.h"
+
 namespace host {
 
 struct FieldRef {
@@ -49,16 +51,9 @@ struct ConditionText {
   std::vector<RangeText> ranges;
 };
 
-// The driver's join option codes.
-enum JoinType : std::uint16_t {
-  kEqualJoin = 3,
-  kLeftOuterJoin = 4,
-  kGreaterJoin = 7,
-  kLessJoin = 8,
-  kGreaterOrEqualJoin = 9,
-  kLessOrEqualJoin = 10,
-  kNotEqualJoin = 11,
-};
+// The driver's join codes.
+using r3::JoinType;
+using enum r3::JoinType;
 
 struct LinkText {
   std::string fromTable, toTable;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dictionary/field_description.h"
+#include "model/field_description.h"
 #include "frame/driver_heap.h"
 
 namespace r3test {
@@ -24,9 +24,9 @@ r3::RowSet* MakeRowSet(const char* name, const std::vector<DescribedField>& fiel
     return nullptr;
   }
   rowSet->AdoptDescriptions(descriptions, static_cast<std::uint32_t>(fields.size()));
-  bool made = rowSet->Prepare(name) == 0;
+  bool made = rowSet->Prepare(name) == r3::kOk;
   if (made && stage != RowSetStage::kPrepared) rowSet->opened = 1;
-  if (made && stage == RowSetStage::kWithColumns) made = rowSet->BuildColumns() == 1;
+  if (made && stage == RowSetStage::kWithColumns) made = rowSet->BuildColumns() == r3::kOk;
   if (!made) {
     r3::HeapDelete(rowSet);
     return nullptr;

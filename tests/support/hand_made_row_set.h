@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records/row_set.h"
+#include "model/row_set.h"
 
 namespace r3test {
 

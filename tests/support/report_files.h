@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interface/exports.h"
+#include "interface/join_type.h"
 
 namespace r3test {
 
@@ -49,7 +50,7 @@ struct TextCondition {
 // record holds ten pairs, pairCount says how many were given.
 r3::TableLink MakeLink(r3::DataFileInfo* from, r3::DataFileInfo* to,
                        const std::vector<std::pair<std::uint16_t, std::uint16_t>>& pairs,
-                       std::uint16_t joinType = 3);
+                       std::uint16_t joinType = r3::kEqualJoin);
 
 // What the query export takes besides the data files.
 struct QueryParts {
@@ -85,7 +86,7 @@ class ReportFiles {
   // marked before, in field order, at offsets one after the other (buffer 2
   // takes string forms with their NUL), and sizes the buffers to match.
   void Use(int t, int record, const std::vector<const char*>& fields);
-  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = 3) const;
+  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = r3::kEqualJoin) const;
 
   // Builds the query on the data files `files`, in that order, and runs it
   // or keeps it (parts.runNow); errorText has the export's 255 bytes.

@@ -26,7 +26,7 @@ class ReportTest : public SystemTest {
   // Marks the fields for record buffer 1 (or 2), in field order, at offsets
   // one after the other.
   void Use(int t, int record, std::initializer_list<const char*> fields) { report_.Use(t, record, fields); }
-  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = 3) const {
+  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = r3::kEqualJoin) const {
     return report_.Link(from, to, pairs, joinType);
   }
   // Builds and runs (or keeps) the query on every data file, in index

@@ -13,6 +13,7 @@
 #include "call_stdcall.h"
 #include "check_count.h"
 #include "export_table.h"
+#include "join_type.h"
 
 namespace {
 
@@ -173,7 +174,8 @@ void CheckJoinOptions(bool byOrdinal) {
   std::uint32_t fetch[4] = {Slot(records), 0, count.Slot(), 0};
   Check(Call("SQLFetchJoinOptionInfo", byOrdinal, fetch) == 0, "join options: result 0");
   Check(count.Holds(7, 2), "join options: count 7");
-  const std::uint16_t codes[7] = {3, 4, 7, 8, 9, 10, 11};
+  const std::uint16_t codes[7] = {r3::kEqualJoin,          r3::kLeftOuterJoin,   r3::kGreaterJoin, r3::kLessJoin,
+                                  r3::kGreaterOrEqualJoin, r3::kLessOrEqualJoin, r3::kNotEqualJoin};
   const char* texts[7] = {"=    Equal Join",   "*=    Left Outer Join",  ">    Greater Than",
                           "<    Less Than",    ">=    Greater or Equal", "<=    Less or Equal",
                           "<>    Not Equal"};

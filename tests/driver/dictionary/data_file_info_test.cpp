@@ -6,12 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "dictionary/data_file_handle.h"
+#include "model/data_file_handle.h"
 #include "driver_heap_test.h"
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
 #include "interface/exports.h"
-#include "records/row_set.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary_system.h"
-#include "records/row_set.h"
+#include "model/cluster_info.h"
+#include "model/data_file_handle.h"
+#include "model/row_set.h"
 #include "system/sqlite_db.h"
 
 namespace r3test {

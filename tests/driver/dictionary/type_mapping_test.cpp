@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "dictionary/column_layout.h"
+#include "model/column_layout.h"
 
 namespace r3 {
 namespace {

@@ -51,9 +51,10 @@ TEST_F(PresentationTest, JoinOptionsComeFromTheStringTable) {
     const char* text;
   };
   const Expected expected[7] = {
-      {3, "=    Equal Join"},        {4, "*=    Left Outer Join"}, {7, ">    Greater Than"},
-      {8, "<    Less Than"},         {9, ">=    Greater or Equal"}, {10, "<=    Less or Equal"},
-      {11, "<>    Not Equal"},
+      {kEqualJoin, "=    Equal Join"},        {kLeftOuterJoin, "*=    Left Outer Join"},
+      {kGreaterJoin, ">    Greater Than"},   {kLessJoin, "<    Less Than"},
+      {kGreaterOrEqualJoin, ">=    Greater or Equal"}, {kLessOrEqualJoin, "<=    Less or Equal"},
+      {kNotEqualJoin, "<>    Not Equal"},
   };
   JoinOptionRecord* records[8];
   for (auto& r : records) r = reinterpret_cast<JoinOptionRecord*>(kUnset);

@@ -137,7 +137,8 @@ TEST_F(SharedLibraryTest, JoinOptionsAreHandedOut) {
   std::uint16_t count = 0;
   ASSERT_EQ(fetch(records, 0, &count, 0), 0);
   ASSERT_EQ(count, 7);
-  const std::uint16_t codes[7] = {3, 4, 7, 8, 9, 10, 11};
+  const std::uint16_t codes[7] = {r3::kEqualJoin,          r3::kLeftOuterJoin,   r3::kGreaterJoin, r3::kLessJoin,
+                                  r3::kGreaterOrEqualJoin, r3::kLessOrEqualJoin, r3::kNotEqualJoin};
   const char* texts[7] = {"=    Equal Join",        "*=    Left Outer Join", ">    Greater Than",
                           "<    Less Than",         ">=    Greater or Equal", "<=    Less or Equal",
                           "<>    Not Equal"};

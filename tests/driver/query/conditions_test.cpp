@@ -60,9 +60,8 @@ class ConditionsTest : public ::testing::Test {
     for (Condition* c : conditions) records.push_back(c != nullptr ? &c->record : nullptr);
     r3::ProgramLines lines;
     char errorText[255] = "";
-    EXPECT_EQ(r3::AppendSelectionConditions(t, query.dataFiles.data(), query.infos.data(), query.count(),
-                                            records.data(), static_cast<int>(records.size()), lines,
-                                            errorText),
+    EXPECT_EQ(r3::AppendSelectionConditions(
+                  t, {.dataFiles = query.dataFiles, .infos = query.infos, .conditions = records}, lines, errorText),
               expectedResult)
         << errorText;
     lastError = errorText;
@@ -190,8 +189,8 @@ TEST(PoolConditionsTest, PatternsWithoutEscapes) {
     r3::SelectionCondition* records[] = {&c->record};
     r3::ProgramLines lines;
     char errorText[255] = "";
-    const int result = r3::AppendSelectionConditions(0, query.dataFiles.data(), query.infos.data(), 1, records, 1,
-                                                     lines, errorText);
+    const int result = r3::AppendSelectionConditions(
+        0, {.dataFiles = query.dataFiles, .infos = query.infos, .conditions = records}, lines, errorText);
     if (c == &plain) {
       EXPECT_EQ(result, 0) << errorText;
       EXPECT_EQ(LinesOf(lines), (Lines{"MSEHT", " LIKE", "'kg%'"}));
@@ -228,11 +227,12 @@ TEST(PatternFieldTypesTest, APatternOnAFieldThatIsNotACharacterFieldIsRefused) {
       r3::ProgramLines lines;
       char tableError[255] = "";
       char clusterError[255] = "";
-      EXPECT_EQ(r3::AppendSelectionConditions(0, tables.dataFiles.data(), tables.infos.data(), 1, onTable, 1,
-                                              lines, tableError),
+      EXPECT_EQ(r3::AppendSelectionConditions(
+                    0, {.dataFiles = tables.dataFiles, .infos = tables.infos, .conditions = onTable}, lines, tableError),
                 accepted ? 0 : 1);
-      EXPECT_EQ(r3::AppendClusterConditions(0, clusters.dataFiles.data(), clusters.infos.data(), 1, onCluster,
-                                            1, lines, 0, clusterError),
+      EXPECT_EQ(r3::AppendClusterConditions(
+                    0, {.dataFiles = clusters.dataFiles, .infos = clusters.infos, .conditions = onCluster}, lines, 0,
+                    clusterError),
                 accepted ? 0 : 1);
       if (accepted) continue;
       EXPECT_EQ(std::string(tableError), std::string("The pattern '") + shown +
@@ -258,7 +258,7 @@ class ClusterConditionsTest : public ::testing::Test {
     r3::SelectionCondition* records[] = {&condition.record};
     r3::ProgramLines lines;
     char errorText[255] = "";
-    EXPECT_EQ(r3::AppendClusterConditions(0, query.dataFiles.data(), query.infos.data(), 1, records, 1,
+    EXPECT_EQ(r3::AppendClusterConditions(0, {.dataFiles = query.dataFiles, .infos = query.infos, .conditions = records},
                                           lines, keyMode ? 1 : 0, errorText),
               expectedResult)
         << errorText;

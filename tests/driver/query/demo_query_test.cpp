@@ -15,15 +15,15 @@
 #include <map>
 #include <optional>
 
-#include "dictionary/data_file_handle.h"
+#include "model/data_file_handle.h"
 #include "interface/data_file_records.h"
 #include "interface/index_records.h"
 #include "latin1.h"
-#include "query/program_lines.h"
-#include "query/query_state.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "remote/program_lines.h"
+#include "model/query_state.h"
+#include "model/record_placement.h"
+#include "model/memo_store.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 #include "report_test.h"
 #include "system/cluster_store.h"
@@ -139,16 +139,16 @@ TEST_F(DemoQueryTest, LinkedTables) {
     const char* sql;
   };
   const Case cases[] = {
-      {"equal link", 3, true,
+      {"equal link", r3::kEqualJoin, true,
        "SELECT A.MATNR, A.MTART, B.SPRAS, B.MAKTX FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND "
        "B.MATNR = A.MATNR WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link", 4, true,
+      {"left outer link", r3::kLeftOuterJoin, true,
        "SELECT A.MATNR, A.MTART, COALESCE(B.SPRAS, ''), COALESCE(B.MAKTX, '') FROM MARA A LEFT JOIN MAKT B ON "
        "B.MANDT = A.MANDT AND B.MATNR = A.MATNR AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
-      {"equal link, MAKT delivering no field", 3, false,
+      {"equal link, MAKT delivering no field", r3::kEqualJoin, false,
        "SELECT A.MATNR, A.MTART FROM MARA A JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
        "WHERE A.MANDT = '100' AND B.SPRAS = 'E'"},
-      {"left outer link, MAKT delivering no field", 4, false,
+      {"left outer link, MAKT delivering no field", r3::kLeftOuterJoin, false,
        "SELECT A.MATNR, A.MTART FROM MARA A LEFT JOIN MAKT B ON B.MANDT = A.MANDT AND B.MATNR = A.MATNR "
        "AND B.SPRAS = 'E' WHERE A.MANDT = '100'"},
   };
@@ -228,7 +228,7 @@ TEST_F(DemoQueryTest, ThreeTablesWithAComparisonLink) {
   int b = Open("T001W");
   Use(a, 1, {"WERKS"});
   Use(b, 1, {"WERKS"});
-  r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, 7);  // offered as "greater than": b.WERKS < a.WERKS
+  r3::TableLink greater = Link(a, b, {{"WERKS", "WERKS"}}, r3::kGreaterJoin);  // offered as "greater than": b.WERKS < a.WERKS
   ASSERT_EQ(Run({&greater}), 0) << errorText_;
   EXPECT_EQ(Output(), Sql("SELECT A.WERKS, B.WERKS FROM T001W A JOIN T001W B ON B.MANDT = A.MANDT AND "
                           "B.WERKS < A.WERKS WHERE A.MANDT = '100'"));

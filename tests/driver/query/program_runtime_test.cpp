@@ -40,11 +40,9 @@ TEST(LongValues, ArriveWholeThroughWriterAndReader) {
   TestQuery query{&table};
   AttachNewState(query);
   r3::ProgramLines mainLines, formLines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, mainLines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), mainLines), 0);
   char errorText[255] = "";
-  ASSERT_EQ(r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, nullptr, 0, formLines, 1,
-                               errorText),
-            0);
+  ASSERT_EQ(r3::BuildReadForms(query.View(), formLines, errorText), 0);
   std::string program;
   for (const auto* list : {&mainLines, &formLines}) {
     for (const auto& line : *list) program += std::string(line.text) + "\n";
@@ -115,11 +113,9 @@ TEST(ClusterKeys, WithoutThePieceOrWithoutACluster) {
     TestQuery query{&cluster};
     AttachNewState(query);
     r3::ProgramLines mainLines, formLines;
-    ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, mainLines), 0);
+    ASSERT_EQ(r3::BuildProgramFrame(query.View(), mainLines), 0);
     char errorText[255] = "";
-    ASSERT_EQ(r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, nullptr, 0, formLines,
-                                 1, errorText),
-              0);
+    ASSERT_EQ(r3::BuildReadForms(query.View(), formLines, errorText), 0);
     std::string program;
     for (const auto* list : {&mainLines, &formLines}) {
       for (const auto& line : *list) program += std::string(line.text) + "\n";
@@ -194,14 +190,8 @@ TEST(LongestNames, EveryLineFitsAndTheProgramRuns) {
   AttachNewState(query);
   r3::ProgramLines mainLines, formLines;
   char errorText[255] = "";
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), query.count(), query.links.data(),
-                                  query.linkCount(), mainLines, errorText),
-            0)
-      << errorText;
-  ASSERT_EQ(r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), query.count(), query.links.data(),
-                               query.linkCount(), nullptr, 0, formLines, 1, errorText),
-            0)
-      << errorText;
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), mainLines, errorText), 0) << errorText;
+  ASSERT_EQ(r3::BuildReadForms(query.View(), formLines, errorText), 0) << errorText;
   std::string program;
   for (const auto* list : {&mainLines, &formLines}) {
     for (const auto& line : *list) {

@@ -5,14 +5,14 @@
 
 #include <sstream>
 
+#include "model/memo_store.h"
+#include "model/record_placement.h"
 #include "program_fixtures.h"
 #include "query/cluster_read_form.h"
 #include "query/program_frame.h"
-#include "query/query_refusal.h"
 #include "query/read_forms.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
 #include "query_fixture.h"
+#include "remote/query_refusal.h"
 
 namespace query_test {
 namespace {
@@ -43,13 +43,9 @@ struct Program {
 Program Generate(TestQuery& query, int runNow = 1) {
   Program program;
   r3::ProgramLines mainLines, formLines;
-  EXPECT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), query.count(),
-                                  query.links.data(), query.linkCount(), mainLines),
-            0);
+  EXPECT_EQ(r3::BuildProgramFrame(query.View(runNow != 0), mainLines), 0);
   char errorText[255] = "";
-  program.result = r3::BuildReadForms(query.dataFiles.data(), query.infos.data(), query.count(),
-                                      query.links.data(), query.linkCount(), query.conditions.data(),
-                                      query.conditionCount(), formLines, runNow, errorText);
+  program.result = r3::BuildReadForms(query.View(runNow != 0), formLines, errorText);
   program.error = errorText;
   program.main = LinesOf(mainLines);
   program.forms = LinesOf(formLines);
@@ -115,7 +111,7 @@ TEST_F(ProgramTest, FrameComponents) {
   tddat.Use1(0);
   TestQuery query{&t, &alias, &tddat};
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 3, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_EQ(Lines(frame.begin(), frame.begin() + 19),
             (Lines{"program generated.", "data: reccount(11) type n value '0'.", "TABLES: TDDAT, TFDIR.",
@@ -142,7 +138,7 @@ TEST_F(ProgramTest, GetdataStartsWithTheFirstDataFile) {
   TestQuery query{&a, &b, &c};
   query.links.push_back(&link);
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 3, query.links.data(), 1, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_NE(std::find(frame.begin(), frame.end(), "perform get_0 tables datatab."), frame.end());
 }
@@ -153,7 +149,7 @@ TEST_F(ProgramTest, ClusterComponents) {
   cluster.Use1(0).Use1(1).Use1(2).Use1(3);
   TestQuery query{&cluster};
   r3::ProgramLines lines;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   Lines frame = LinesOf(lines);
   EXPECT_EQ(Lines(frame.begin() + 3, frame.begin() + 12),
             (Lines{"TABLES PCL2.", "data: begin of content,", "begin of 0,", "0(10) type C,", "1(3) type C,",
@@ -162,7 +158,7 @@ TEST_F(ProgramTest, ClusterComponents) {
   cluster.handle()->cluster->pieceClass[0] = 'B';
   cluster.handle()->cluster->refTable[0] = '\0';
   cluster.field(3).usedInRecord1 = 0;
-  ASSERT_EQ(r3::BuildProgramFrame(query.dataFiles.data(), query.infos.data(), 1, nullptr, 0, lines), 0);
+  ASSERT_EQ(r3::BuildProgramFrame(query.View(), lines), 0);
   frame = LinesOf(lines);
   EXPECT_EQ(frame[8], "2(8) type P,");
 }
@@ -211,7 +207,7 @@ TEST_F(TwoTablesTest, EqualLink) {
 }
 
 TEST_F(TwoTablesTest, LeftOuterLink) {
-  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
+  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, r3::kLeftOuterJoin);
   query.links.push_back(&link);
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
@@ -227,7 +223,7 @@ TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
   // Its part of content and its select hold its first field, which is a
   // column of the query row that no record buffer receives.
   makt.info()->fields[3].usedInRecord1 = 0;
-  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, 4);
+  r3::TableLink link = MakeLink(mara, makt, {{1, 1}}, r3::kLeftOuterJoin);
   query.links.push_back(&link);
   Program program = Generate(query);
   ASSERT_EQ(program.result, 0) << program.error;
@@ -261,7 +257,7 @@ TEST_F(TwoTablesTest, ADataFileThatDeliversNoField) {
 
 TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
   // Two pairs, the first on the client field (left out); a comparison join.
-  r3::TableLink link = MakeLink(mara, makt, {{0, 0}, {1, 1}, {3, 3}}, 7);
+  r3::TableLink link = MakeLink(mara, makt, {{0, 0}, {1, 1}, {3, 3}}, r3::kGreaterJoin);
   mara.Use1(0);
   query.links.push_back(&link);
   const char* value = "E";
@@ -277,8 +273,10 @@ TEST_F(TwoTablesTest, OperatorsPairsAndSelectionBeforeLinks) {
     std::uint16_t joinType;
     const char* line;
   };
-  for (const Case& c : {Case{3, "MATNR = content-0-1"}, Case{5, "MATNR = content-0-1"}, Case{8, "MATNR > content-0-1"},
-                        Case{9, "MATNR <= content-0-1"}, Case{10, "MATNR >= content-0-1"}, Case{11, "MATNR NE content-0-1"}}) {
+  for (const Case& c : {Case{r3::kEqualJoin, "MATNR = content-0-1"}, Case{5, "MATNR = content-0-1"},
+                        Case{r3::kLessJoin, "MATNR > content-0-1"}, Case{r3::kGreaterOrEqualJoin, "MATNR <= content-0-1"},
+                        Case{r3::kLessOrEqualJoin, "MATNR >= content-0-1"},
+                        Case{r3::kNotEqualJoin, "MATNR NE content-0-1"}}) {
     SCOPED_TRACE(c.joinType);
     link.joinType = c.joinType;
     link.pairCount = 2;
@@ -464,7 +462,7 @@ TEST_F(ProgramTest, LeftOuterLinkIntoAClusterAndItsMemoColumn) {
   cluster.MakeCluster("DBTAB", "XY", "PIECE", 'S', "REFSTRUC", "", 1);
   head.Use1(0);
   cluster.Use1(1).Use2(2);
-  r3::TableLink link = MakeLink(head, cluster, {{0, 0}}, 4);
+  r3::TableLink link = MakeLink(head, cluster, {{0, 0}}, r3::kLeftOuterJoin);
   TestQuery query{&head, &cluster};
   query.links.push_back(&link);
   r3::QueryState* state = AttachNewState(query);

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "interface/index_records.h"
 #include "interface/exports.h"
-#include "query/record_placement.h"
-#include "records/memo_store.h"
+#include "interface/index_records.h"
+#include "model/memo_store.h"
+#include "model/record_placement.h"
 #include "query_fixture.h"
 
 namespace query_test {

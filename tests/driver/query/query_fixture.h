@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/cluster_info.h"
-#include "dictionary/column_layout.h"
-#include "dictionary/data_file_handle.h"
 #include "dictionary/data_file_open.h"
 #include "hand_made_row_set.h"
 #include "interface/data_file_records.h"
-#include "query/program_lines.h"
 #include "interface/query_records.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
+#include "model/cluster_info.h"
+#include "model/column_layout.h"
+#include "model/data_file_handle.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
+#include "query/query_view.h"
+#include "remote/program_lines.h"
 #include "report_files.h"
 
 namespace query_test {
@@ -136,12 +137,16 @@ struct TestQuery {
   int count() const { return static_cast<int>(dataFiles.size()); }
   int linkCount() const { return static_cast<int>(links.size()); }
   int conditionCount() const { return static_cast<int>(conditions.size()); }
+  // The view the query export makes of these records.
+  r3::QueryView View(bool runNow = true) const {
+    return {.dataFiles = dataFiles, .infos = infos, .links = links, .conditions = conditions, .runNow = runNow};
+  }
 };
 
 // A link over the given pairs.
 inline r3::TableLink MakeLink(TestDataFile& from, TestDataFile& to,
                               const std::vector<std::pair<std::uint16_t, std::uint16_t>>& pairs,
-                              std::uint16_t joinType = 3) {
+                              std::uint16_t joinType = r3::kEqualJoin) {
   return r3test::MakeLink(from.info(), to.info(), pairs, joinType);
 }
 

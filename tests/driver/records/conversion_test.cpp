@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "query/abap_literal.h"
-#include "records/column.h"
-#include "records/day_number.h"
 #include "interface/memo_ref.h"
+#include "model/column.h"
+#include "query/abap_literal.h"
+#include "records/day_number.h"
 #include "records/value_conversion.h"
 
 namespace {

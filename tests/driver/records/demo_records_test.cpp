@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "demo_records.h"
-#include "dictionary/data_file_handle.h"
-#include "query/program_lines.h"
-#include "query/query_state.h"
-#include "records/memo_store.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "remote/program_lines.h"
 
 namespace r3test {
 namespace {
@@ -152,7 +152,7 @@ TEST_F(RecordsTest, ALeftOuterLinkWithoutAMatchDeliversTheOuterRowAndEmptyInnerF
   Use(mara, 1, {"MATNR"});
   Use(makt, 1, {"SPRAS", "MAKTX"});
   Use(makt, 2, {"MAKTX"});
-  r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, 4);
+  r3::TableLink link = Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, r3::kLeftOuterJoin);
   TextCondition english("MAKT", "SPRAS", {{"E", "E"}});
   ASSERT_EQ(Run({&link}, {&english.record}), 0) << errorText_;
   Rows got;
@@ -311,11 +311,12 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
   const Row early = {"00001001", "00001", "EUR"}, late = {"00001001", "00002", "EUR"};
   const Row early2 = {"00001002", "00001", "EUR"}, late2 = {"00001002", "00002", "EUR"};
   const std::vector<Case> cases = {
-      {"a table, equal link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 3, {{"MAKT", "SPRAS", "E", "E"}},
-       sql(""), englishTexts},
-      {"a table, left outer link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", 4, {{"MAKT", "SPRAS", "E", "E"}},
-       sql("LEFT"), englishTexts},
-      {"a data cluster", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "WAERS"}, "CL PAYROLL_RESULTS", "PERNR", "PERNR", 3,
+      {"a table, equal link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", r3::kEqualJoin,
+       {{"MAKT", "SPRAS", "E", "E"}}, sql(""), englishTexts},
+      {"a table, left outer link", "MARA", {"MATNR", "MTART"}, "MAKT", "MATNR", "MATNR", r3::kLeftOuterJoin,
+       {{"MAKT", "SPRAS", "E", "E"}}, sql("LEFT"), englishTexts},
+      {"a data cluster", "CL PAYROLL_HEADER", {"PERNR", "SEQNR", "WAERS"}, "CL PAYROLL_RESULTS", "PERNR", "PERNR",
+       r3::kEqualJoin,
        {{"CL PAYROLL_HEADER", "PERNR", "00001001", "00001002"}, {"CL PAYROLL_RESULTS", "LGART", "/101", "/101"}},
        {early, early, late, late, early2, early2, early2, early2, late2, late2, late2, late2}, 36},
   };
@@ -370,7 +371,7 @@ TEST_F(RecordsTest, DataFilesThatDeliverNoFieldAtOnceAndByLookups) {
         ++matches;
         byLookups.push_back(Shown(primary, 1));
       }
-      if (matches == 0 && c.joinType == 4) byLookups.push_back(Shown(primary, 1));
+      if (matches == 0 && c.joinType == r3::kLeftOuterJoin) byLookups.push_back(Shown(primary, 1));
       ASSERT_EQ(SQLNRecurringRecordsToRead(report_.handles[linked], &count, 0), 0);
       EXPECT_EQ(count, matches) << "after a lookup";
     }

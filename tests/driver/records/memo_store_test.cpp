@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/data_file_handle.h"
 #include "frame/driver_heap.h"
 #include "interface/exports.h"
-#include "query/query_state.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
 #include "records/memo_fetch.h"
-#include "records/memo_store.h"
+#include "model/memo_store.h"
 #include "temporary_folder.h"
 #include "win32_testing.h"
 

@@ -8,7 +8,7 @@
 #include "driver_heap_test.h"
 #include "frame/driver_heap.h"
 #include "hand_made_row_set.h"
-#include "records/row_set.h"
+#include "model/row_set.h"
 
 namespace r3 {
 namespace {
@@ -45,13 +45,13 @@ TEST_F(RowSetTest, PrepareMakesSpecsAndEmptySlots) {
 
 TEST_F(RowSetTest, ColumnsComeFromSpecsOnlyOnceOpened) {
   RowSet* rowSet = PreparedRowSet();
-  ASSERT_EQ(rowSet->BuildColumns(), 1);
+  ASSERT_EQ(rowSet->BuildColumns(), kOk);
   ASSERT_EQ(rowSet->ColumnCount(), 3);
   EXPECT_STREQ(rowSet->ColumnAt(0)->Name(), "") << "not opened: nothing copied";
   EXPECT_EQ(rowSet->ColumnAt(0)->type, 255);
 
   rowSet->opened = 1;
-  ASSERT_EQ(rowSet->BuildColumns(), 1);
+  ASSERT_EQ(rowSet->BuildColumns(), kOk);
   EXPECT_STREQ(rowSet->ColumnAt(0)->Name(), "MANDT");
   EXPECT_EQ(rowSet->ColumnAt(0)->type, 11);
   EXPECT_EQ(rowSet->ColumnAt(0)->size, 4);
@@ -81,7 +81,7 @@ TEST_F(RowSetTest, ColumnsFromFieldRecordsAndFailures) {
   infos[0].altType = 11;
   infos[0].displayLength = 11;
   infos[0].description = text;
-  ASSERT_EQ(rowSet.LoadColumns(infos, 2), 1);
+  ASSERT_EQ(rowSet.LoadColumns(infos, 2), kOk);
   ASSERT_EQ(rowSet.ColumnCount(), 2);
   EXPECT_STREQ(rowSet.ColumnAt(0)->Name(), "KUNNR");
   EXPECT_EQ(rowSet.ColumnAt(0)->description, text);
@@ -90,7 +90,7 @@ TEST_F(RowSetTest, ColumnsFromFieldRecordsAndFailures) {
   for (long n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
     heap_testing::FailAllocation(n);
-    EXPECT_EQ(rowSet.LoadColumns(infos, 2), 0);
+    EXPECT_EQ(rowSet.LoadColumns(infos, 2), kOutOfMemory);
     heap_testing::FailAllocation(0);
     EXPECT_EQ(rowSet.ColumnCount(), 0);
   }

@@ -38,7 +38,7 @@ class ReportSession {
   // Marks the fields for record buffer 1 or 2, one after the other.
   void Use(int t, int record, const std::vector<const char*>& fields);
   int FieldIndex(int t, const char* field) const { return files_.FieldIndex(t, field); }
-  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = 3);
+  r3::TableLink Link(int from, int to, const FieldPairs& pairs, std::uint16_t joinType = r3::kEqualJoin);
   void Run(std::vector<r3::TableLink*> links = {}, std::vector<r3::SelectionCondition*> conditions = {},
            int runNow = 1, std::vector<r3::IndexChoice*> choices = {});
   // Reads data file t to the end and, for every record, the later data

@@ -80,7 +80,7 @@ void LeftOuterLink(ReportSession& session) {
   session.Use(mara, 1, {"MATNR", "MTART", "BRGEW"});
   session.Use(makt, 1, {"SPRAS", "MAKTX"});
   session.Use(makt, 2, {"MAKTX"});
-  r3::TableLink link = session.Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, 4);
+  r3::TableLink link = session.Link(mara, makt, {{"MANDT", "MANDT"}, {"MATNR", "MATNR"}}, r3::kLeftOuterJoin);
   TextCondition english("MAKT", "SPRAS", {{"E", "E"}});
   session.Run({&link}, {&english.record});
   if (session.Ok()) session.ReadAll(mara, {makt});

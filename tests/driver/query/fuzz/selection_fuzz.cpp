@@ -104,9 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int t = 0; t < 2; ++t) {
     r3::ProgramLines lines;
     char errorText[255] = "";
-    const int result = r3::AppendSelectionConditions(t, files.query.dataFiles.data(), files.query.infos.data(), 2,
-                                                     pointers.data(), static_cast<int>(pointers.size()), lines,
-                                                     errorText);
+    const int result = r3::AppendSelectionConditions(
+        t, {.dataFiles = files.query.dataFiles, .infos = files.query.infos, .conditions = pointers}, lines, errorText);
     Require(result == 0 || result == 1 || result == 2);
     Require(std::memchr(errorText, '\0', sizeof errorText) != nullptr);
     if (result == 1) Require(errorText[0] != '\0');

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "records/column.h"
+#include "model/column.h"
 #include "records/value_conversion.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "query/query_state.h"
+#include "model/query_state.h"
 
-#include "dictionary/data_file_handle.h"
-#include "records/memo_store.h"
-#include "records/row_set.h"
+#include "model/data_file_handle.h"
+#include "model/memo_store.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {

@@ -28,6 +28,14 @@ enum TableClass : std::int32_t {
 inline constexpr int kDataFileNameMax = 79;
 
 struct DataFileHandle : HeapObject {
+  DataFileHandle() noexcept = default;
+  // Frees everything the handle owns (the row set, the cluster header, the
+  // kept program, the record layout) and gives up its share of the query
+  // state, whose last share releases it with its memo files.
+  ~DataFileHandle();
+  DataFileHandle(const DataFileHandle&) = delete;
+  DataFileHandle& operator=(const DataFileHandle&) = delete;
+
   std::int32_t linkField = -1;     // field a linked lookup re-runs the query by; -1 none
   std::int32_t tableClass = 0;     // a TableClass
   ClusterInfo* cluster = nullptr;  // owned; ABAP data clusters only

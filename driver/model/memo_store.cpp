@@ -1,4 +1,4 @@
-#include "records/memo_store.h"
+#include "model/memo_store.h"
 
 #include <cstdio>
 
@@ -35,18 +35,18 @@ MemoStore::~MemoStore() {
   }
 }
 
-int MemoStore::Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
-                      std::uint32_t* offset) noexcept {
+bool MemoStore::Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
+                       std::uint32_t* offset) noexcept {
   *offset = defaultOffset_;
   *written = 0;
-  if (file_ == HFILE_ERROR) return 0;
+  if (file_ == HFILE_ERROR) return false;
   const LONG end = _llseek(file_, 0, FILE_END);
-  if (count == 0 || end == HFILE_ERROR || end < 0) return 0;
+  if (count == 0 || end == HFILE_ERROR || end < 0) return false;
   const UINT done = _lwrite(file_, static_cast<LPCCH>(bytes), count);
-  if (done == static_cast<UINT>(HFILE_ERROR) || done != count) return 0;
+  if (done == static_cast<UINT>(HFILE_ERROR) || done != count) return false;
   *written = done;
   *offset = static_cast<std::uint32_t>(end);
-  return 1;
+  return true;
 }
 
 std::uint32_t MemoStore::Size() noexcept {
@@ -55,17 +55,17 @@ std::uint32_t MemoStore::Size() noexcept {
   return end == HFILE_ERROR || end < 0 ? 0 : static_cast<std::uint32_t>(end);
 }
 
-int MemoStore::ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
-                      std::uint32_t* read) noexcept {
+bool MemoStore::ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
+                       std::uint32_t* read) noexcept {
   *read = 0;
-  if (file_ == HFILE_ERROR) return 0;
+  if (file_ == HFILE_ERROR) return false;
   // The handle-based calls count offsets in 31 bits.
-  if (offset > 0x7FFFFFFFu) return 0;
-  if (_llseek(file_, static_cast<LONG>(offset), FILE_BEGIN) == HFILE_ERROR) return 0;
+  if (offset > 0x7FFFFFFFu) return false;
+  if (_llseek(file_, static_cast<LONG>(offset), FILE_BEGIN) == HFILE_ERROR) return false;
   const UINT done = _lread(file_, destination, count);
-  if (done == static_cast<UINT>(HFILE_ERROR) || done == 0) return 0;
+  if (done == static_cast<UINT>(HFILE_ERROR) || done == 0) return false;
   *read = done;
-  return 1;
+  return true;
 }
 
 }  // namespace r3

@@ -1,8 +1,8 @@
-#include "query/program_lines.h"
+#include "remote/program_lines.h"
 
 #include <cstring>
 
-#include "query/query_refusal.h"
+#include "remote/query_refusal.h"
 
 namespace r3 {
 

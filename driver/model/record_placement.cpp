@@ -1,4 +1,4 @@
-#include "query/record_placement.h"
+#include "model/record_placement.h"
 
 namespace r3 {
 

@@ -1,4 +1,4 @@
-#include "query/query_refusal.h"
+#include "remote/query_refusal.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,17 +16,17 @@ QueryRefused::QueryRefused(const char* format, ...) noexcept {
 
 void CopyRefusal(const QueryRefused& refusal, char* errorText) noexcept {
   if (errorText == nullptr) return;
-  std::snprintf(errorText, 255, "%s", refusal.what());
+  std::snprintf(errorText, kErrorTextSize, "%s", refusal.what());
 }
 
-int GeneratorFailureCode(char* errorText) {
+Result GeneratorFailureCode(char* errorText) {
   try {
     throw;
   } catch (const QueryRefused& refusal) {
     CopyRefusal(refusal, errorText);
-    return 1;
+    return kFailed;
   } catch (const std::bad_alloc&) {
-    return 2;
+    return kOutOfMemory;
   }
 }
 

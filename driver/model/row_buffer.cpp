@@ -1,5 +1,5 @@
 // Allocating and handing out a row set's value slots.
-#include "records/row_buffer.h"
+#include "model/row_buffer.h"
 
 #include <limits>
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
 #include "frame/driver_heap.h"
-#include "records/value_slot.h"
+#include "model/field_description.h"
+#include "model/value_slot.h"
 
 namespace r3 {
 
@@ -36,11 +36,11 @@ class RowBuffer : public BufferBase {
   // value per column in column order: short values trimmed of trailing
   // blanks (a numeric value's trailing minus sign moved to its front), long
   // values appended whole to the column's memo store with a MemoRef left in
-  // the slot. Allocates nothing. 1, or 0 when the output has no further
-  // value (slots filled before that keep their new text), the query has
-  // no output reader, or a memo store did not take its value (then
-  // state.unstoredMemo names that store).
-  int FetchRow(QueryState& state) noexcept;
+  // the slot. Allocates nothing. True with the row read; false when the
+  // output has no further value (slots filled before that keep their new
+  // text), the query has no output reader, or a memo store did not take its
+  // value (then state.unstoredMemo names that store).
+  bool FetchRow(QueryState& state) noexcept;
 
   // The slot of a column; null for an index outside the buffer.
   ValueSlot* SlotFor(std::uint32_t column) noexcept;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "frame/driver_heap.h"
 #include "interface/data_file_records.h"
 #include "interface/value_type.h"
-#include "frame/driver_heap.h"
 
 namespace r3 {
 

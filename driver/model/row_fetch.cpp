@@ -1,11 +1,11 @@
 // Reading one row of a query's program output into the value slots.
 #include <cstring>
 
-#include "query/query_state.h"
 #include "interface/memo_ref.h"
-#include "records/memo_store.h"
-#include "records/row_buffer.h"
-#include "records/row_set.h"
+#include "model/memo_store.h"
+#include "model/query_state.h"
+#include "model/row_buffer.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {
@@ -44,10 +44,10 @@ void MoveTrailingMinusToFront(char* text, std::size_t length) {
 
 }  // namespace
 
-int RowBuffer::FetchRow(QueryState& state) noexcept {
+bool RowBuffer::FetchRow(QueryState& state) noexcept {
   ProgramOutputReader* reader = state.outputReader;
   // A run that failed left no reader: there is no row to read.
-  if (reader == nullptr || slots_ == nullptr || columnCount_ == 0) return 0;
+  if (reader == nullptr || slots_ == nullptr || columnCount_ == 0) return false;
   constexpr int kShortLimit = static_cast<int>(kSlotTextSize - 1);
   currentSlot_ = 0;
   for (std::uint32_t i = 0; i < columnCount_; ++i) {
@@ -57,19 +57,19 @@ int RowBuffer::FetchRow(QueryState& state) noexcept {
     const bool isLong = description.length > kLongestShortValue && longValue_ != nullptr;
     if (kind == SapKind::Other) {
       // Read and dropped, so that the following columns stay aligned.
-      if (reader->ReadValue(nullptr, 0) == 0) return 0;
+      if (!reader->ReadValue(nullptr, 0)) return false;
     } else if (isLong) {
-      if (reader->ReadValue(longValue_, static_cast<int>(longValueLimit_)) == 0) return 0;
+      if (!reader->ReadValue(longValue_, static_cast<int>(longValueLimit_))) return false;
       MemoStore* store = i < state.memoSlotCount && state.memoStores != nullptr ? state.memoStores[i] : nullptr;
       if (store != nullptr) {
         // The value as received, blanks and all, with its NUL.
         const auto length = static_cast<std::uint32_t>(std::strlen(longValue_));
         std::uint32_t written = 0;
         std::uint32_t offset = 0;
-        if (store->Append(longValue_, length + 1u, &written, &offset) == 0) {
+        if (!store->Append(longValue_, length + 1u, &written, &offset)) {
           // A reference to nothing would deliver the text as empty.
           state.unstoredMemo = store;
-          return 0;
+          return false;
         }
         const MemoRef ref{static_cast<std::uint16_t>(i), written, offset};
         std::memcpy(slot.text, &ref, sizeof ref);
@@ -85,18 +85,18 @@ int RowBuffer::FetchRow(QueryState& state) noexcept {
         slot.holdsMemoRef = 0;
       }
     } else {
-      if (reader->ReadValue(slot.text, kShortLimit) == 0) return 0;
+      if (!reader->ReadValue(slot.text, kShortLimit)) return false;
       slot.holdsMemoRef = 0;
       const std::size_t length = TrimTrailingBlanks(slot.text, reader->LastLength());
       if (kind == SapKind::Numeric) MoveTrailingMinusToFront(slot.text, length);
     }
     ++currentSlot_;
   }
-  return 1;
+  return true;
 }
 
 RowBuffer* RowSet::CurrentRow(int fetchNext, QueryState& state) noexcept {
-  if (fetchNext != 0 && buffer_.FetchRow(state) == 0) return nullptr;
+  if (fetchNext != 0 && !buffer_.FetchRow(state)) return nullptr;
   return &buffer_;
 }
 

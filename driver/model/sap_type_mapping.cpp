@@ -2,8 +2,9 @@
 // and value sizes, and the column entry built from it.
 #include <cstring>
 
-#include "dictionary/column_layout.h"
+#include "interface/memo_ref.h"
 #include "interface/value_type.h"
+#include "model/column_layout.h"
 
 namespace r3 {
 
@@ -27,7 +28,7 @@ SapTypeMapping MapSapType(char sapType, std::int32_t length) noexcept {
     case 'B': case 'b': case 'S': case 's':
       return {kValueInt16, 2};
     case 'C': case 'c': case 'N': case 'n':
-      if (length > kLongestStringField) return {kValueMemo, 10};
+      if (length > kLongestStringField) return {kValueMemo, sizeof(MemoRef)};
       // length is at most 255 here; a negative length gives no usable string
       return {kValueString, static_cast<std::uint16_t>(length < 0 ? 1 : length + 1)};
     case 'D': case 'd':

@@ -2,6 +2,8 @@
 // check that the rest of its output holds exactly that many whole rows.
 #pragma once
 
+#include "interface/result_codes.h"
+
 namespace r3 {
 
 struct QueryState;
@@ -11,9 +13,10 @@ struct QueryState;
 // as a whole: the count must be a number of records, every item whole, and
 // the values after it exactly the count's rows of the query's columns. A
 // server's reply that was cut, or that gained or lost lines on its way,
-// fails this check. Answers 0; or 1 with errorText (may be null) saying
-// that the server's output is incomplete, and then the state has no reader
-// and a record count of 0, so that no row of that output is delivered.
-int TakeRecordCount(QueryState& state, char* errorText) noexcept;
+// fails this check. Answers kOk; or kFailed with errorText (may be null)
+// saying that the server's output is incomplete, and then the state has no
+// reader and a record count of 0, so that no row of that output is
+// delivered.
+[[nodiscard]] Result TakeRecordCount(QueryState& state, char* errorText) noexcept;
 
 }  // namespace r3

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dictionary/field_description.h"
+#include "model/field_description.h"
 
 namespace r3 {
 

@@ -23,15 +23,15 @@ class MemoStore : public HeapObject {
   MemoStore(const MemoStore&) = delete;
   MemoStore& operator=(const MemoStore&) = delete;
 
-  // Writes count bytes at the end of the file. Answers 1 with the bytes
-  // written and the offset they start at; 0 with both 0 when they could not
-  // all be written (a full disk): part of a value is no value.
-  int Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
-             std::uint32_t* offset) noexcept;
-  // Reads up to count bytes from offset into destination. Answers 1 with the
-  // bytes read; 0 with 0 when nothing could be read.
-  int ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
-             std::uint32_t* read) noexcept;
+  // Writes count bytes at the end of the file. Answers true with the bytes
+  // written and the offset they start at; false with both 0 when they could
+  // not all be written (a full disk): part of a value is no value.
+  bool Append(const void* bytes, std::uint32_t count, std::uint32_t* written,
+              std::uint32_t* offset) noexcept;
+  // Reads up to count bytes from offset into destination. Answers true with
+  // the bytes read; false with 0 when nothing could be read.
+  bool ReadAt(void* destination, std::uint32_t count, std::uint32_t offset,
+              std::uint32_t* read) noexcept;
 
   // Bytes the file holds; 0 without a file.
   std::uint32_t Size() noexcept;

@@ -1,5 +1,5 @@
 // Column names, and the columns' part of the report engine's field records.
-#include "records/column.h"
+#include "model/column.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
-#include "records/output_count.h"
+#include "query/output_count.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
 #include "interface/result_codes.h"
-#include "query/query_state.h"
-#include "records/row_set.h"
+#include "model/query_state.h"
+#include "model/row_set.h"
 #include "remote/program_output_reader.h"
 
 namespace r3 {
@@ -28,8 +28,9 @@ bool ParseRecordCount(const char* text, std::uint32_t& count) {
 }
 
 // Drops the output's reader and writes why into errorText.
-int Incomplete(QueryState& state, char* errorText, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int Incomplete(QueryState& state, char* errorText, const char* format, ...) {
+Result Incomplete(QueryState& state, char* errorText, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+Result Incomplete(QueryState& state, char* errorText, const char* format, ...) {
   HeapDelete(state.outputReader);
   state.outputReader = nullptr;
   state.rowSet->recordCount = 0;
@@ -45,13 +46,13 @@ int Incomplete(QueryState& state, char* errorText, const char* format, ...) {
 
 }  // namespace
 
-int TakeRecordCount(QueryState& state, char* errorText) noexcept {
+Result TakeRecordCount(QueryState& state, char* errorText) noexcept {
   ProgramOutputReader& reader = *state.outputReader;
   // Room for any count a row set holds with leading zeros, and one more
   // character to tell a longer value.
   constexpr int kLongestCount = 30;
   char first[kLongestCount + 1];
-  if (reader.ReadValue(first, kLongestCount) == 0) {
+  if (!reader.ReadValue(first, kLongestCount)) {
     return Incomplete(state, errorText, "it holds no record count.");
   }
   std::uint32_t count = 0;
