@@ -140,11 +140,12 @@ bool NextLine(Cursor& cursor, bool continuation = false) {
 }
 
 // True when the item is a long value that the program wrote on to the end
-// of the line and went on with in the following lines.
+// of the line: it goes on in the following lines, or it ends with the line
+// and its colon opens the next one.
 bool SpansLines(const Cursor& cursor, const ItemSpan& item, std::size_t width) {
   std::size_t column = cursor.lead + item.valueStart;
-  return width > 0 && item.hasColon && item.declared > item.valueLength && item.declared <= kLongestSpanningValue &&
-         column + item.declared >= width && column <= width;
+  return width > 0 && item.hasColon && item.declared <= kLongestSpanningValue && column + item.declared >= width &&
+         column <= width;
 }
 
 // Reads the value of a spanning item: the rest of this line to its width,
