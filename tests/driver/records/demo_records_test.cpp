@@ -492,8 +492,9 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
     EXPECT_EQ(MemoText(t, rows[i][1]), text) << "byte for byte";
     offset += static_cast<std::uint32_t>(text.size() + 1);
     EXPECT_EQ(rows[i][2], texts[i][0]);
-    // The string form gets the start of the text, never a reference.
-    EXPECT_EQ(rows[i][3], text.substr(0, std::min<std::size_t>(displayLength - 1u, 1024)));
+    // The string form gets the text as far as its room goes (the whole
+    // text here), never a reference.
+    EXPECT_EQ(rows[i][3], text.substr(0, displayLength - 1u));
   }
   EXPECT_EQ(texts.back()[1].size(), 5000u) << "the longest text of the demo";
   EXPECT_EQ(MemoFiles().size(), 1u);
