@@ -210,6 +210,8 @@ std::string Generator::MakeText(const CatalogTable& table, const CatalogField& f
     }
     return digits;
   }
+  // Now and then a text longer than the field, which cannot select exactly.
+  if (Chance(2)) return sample + kAlphabet[Below(12)];
   if (kind < 60) return sample;
   if (kind < 75 && !sample.empty()) return Stripped(sample.substr(0, 1 + static_cast<std::size_t>(Below(static_cast<int>(sample.size())))));
   if (kind < 85 && !sample.empty()) {

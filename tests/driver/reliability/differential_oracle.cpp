@@ -317,10 +317,19 @@ std::vector<std::string> ExpectedRefusals(const Catalog& catalog, const Query& q
     if (link.from >= link.to) refusals.emplace_back("goes against the order of the tables");
   }
   for (const Condition& condition : query.conditions) {
-    if (catalog.Table(query.tables[static_cast<std::size_t>(condition.table)].name).tabclass != "POOL") continue;
+    const CatalogTable& table = catalog.Table(query.tables[static_cast<std::size_t>(condition.table)].name);
+    const CatalogField& field = table.Field(condition.field);
     for (const Range& range : condition.ranges) {
-      if (IsEquality(range) && range.low->IsPattern() && MatchesPercentOrUnderscore(range.low->text)) {
+      const bool pattern = IsEquality(range) && range.low->IsPattern();
+      if (pattern && table.tabclass == "POOL" && MatchesPercentOrUnderscore(range.low->text)) {
         refusals.emplace_back("which the pool table");
+      }
+      // The database would compare a longer text cut to the field.
+      for (const std::optional<UserValue>& bound : {range.low, range.high}) {
+        if (!pattern && bound && field.inttype == 'C' &&
+            bound->text.find_last_not_of(' ') + 1 > static_cast<std::size_t>(field.length)) {
+          refusals.emplace_back("is longer than the field");
+        }
       }
     }
   }
