@@ -1,13 +1,20 @@
 // What the random reports are made of: the demo system's tables with their
-// fields as the dictionary (DD03L) describes them, the pairs of fields that
-// make sense to link, and the values each field holds in the logon client.
-// Read from the system file, not through the driver.
+// fields as the dictionary (DD03L) describes them, its ABAP data clusters
+// with their key and piece fields, the pairs of fields that make sense to
+// link, and the values each field holds in the logon client. Read from the
+// system file, not through the driver. SQL cannot read a cluster's packed
+// pieces, so each data cluster is decoded once into a table of its rows in
+// a file of its own, which SQL on the system file sees beside the tables.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace r3test::differential {
 
@@ -26,11 +33,15 @@ struct CatalogField {
   std::uint16_t ValueType() const;
 };
 
+// A data file of the random reports.
 struct CatalogTable {
-  std::string name;
-  std::string tabclass;  // TRANSP, VIEW, POOL or CLUSTER
+  std::string name;      // "CL " and the display name for a data cluster
+  std::string tabclass;  // TRANSP, VIEW, POOL, CLUSTER, or DATA CLUSTER
   bool client = false;   // the first field is the client
   std::vector<CatalogField> fields;
+  int keyCount = 0;  // of a data cluster: its first fields are its key
+
+  bool IsDataCluster() const { return tabclass == "DATA CLUSTER"; }
 
   const CatalogField& Field(const std::string& field) const;
   int FieldIndex(const std::string& field) const;
@@ -56,7 +67,17 @@ class Catalog {
   const std::vector<std::string>& Values(const std::string& table, const std::string& field) const;
   std::size_t RowCount(const std::string& table) const;
 
+  // Runs an SQL query on the system file, the data clusters' rows beside
+  // its tables (a data cluster's table has its data file's name), and hands
+  // the statement to row once per result row. A query that cannot be
+  // prepared fails the current test.
+  void ForEachRow(const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) const;
+
  private:
+  class ClusterRows;
+  void AddDataClusters();
+
+  std::shared_ptr<ClusterRows> clusterRows_;
   std::vector<CatalogTable> tables_;
   std::vector<LinkCandidate> links_;
   std::map<std::string, std::vector<std::string>> values_;

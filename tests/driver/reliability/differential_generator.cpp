@@ -1,6 +1,7 @@
 #include "differential_generator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -145,6 +146,15 @@ void Generator::ChooseFields(Query& query) {
       if (source || Chance(field.IsMemo() ? 60 : 40)) table.record1.push_back(field.name);
       if (Chance(field.IsMemo() ? 5 : 20)) table.record2.push_back(field.name);
     }
+  }
+  // A report on one data cluster asking for one of its data fields alone is
+  // one the driver answers without records (the report engine reads such a
+  // field otherwise): it asks for a key field too.
+  const CatalogTable& only = catalog_.Table(query.tables.front().name);
+  QueryTable& first = query.tables.front();
+  if (query.tables.size() == 1 && only.IsDataCluster() && first.record1.size() == 1 && first.record2.empty() &&
+      only.FieldIndex(first.record1.front()) >= only.keyCount) {
+    first.record1.insert(first.record1.begin(), only.fields.front().name);
   }
 }
 
@@ -316,6 +326,10 @@ UserValue Generator::MakePattern(const CatalogTable& table, const CatalogField& 
       } else if (c == '*' || c == '?' || c == '\\') {
         pattern += '\\';
         pattern += c;
+      } else if (std::isalpha(static_cast<unsigned char>(c)) && Chance(8)) {
+        // A letter of the other case matches nothing: patterns keep case.
+        pattern += static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c))
+                                                                                  : std::tolower(static_cast<unsigned char>(c)));
       } else {
         pattern += c;
       }

@@ -1,5 +1,5 @@
 // Random reports on the demo system, reproducible from a seed: one to three
-// data files linked on fields that hold the same kind of value (equal, left
+// data files (tables of every kind and data clusters) linked on fields that hold the same kind of value (equal, left
 // outer and comparison links, sometimes with the client pair or a second
 // pair), random fields in both record buffers, and selections of every kind
 // the report engine passes (equal values, ranges with included and excluded

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "demo_system.h"
 
 namespace r3test::differential {
 namespace {
@@ -275,7 +274,7 @@ Expectation Expect(const Catalog& catalog, const Query& query, Mode mode) {
   sql = "SELECT " + (select.empty() ? std::string("1") : select) + " FROM \"" + query.tables.front().name + "\" " + Alias(0);
   for (std::size_t t = 1; t < query.tables.size(); ++t) sql += JoinSql(catalog, query, static_cast<int>(t));
   sql += " WHERE " + SelectionSql(catalog, query, 0, Alias(0));
-  ForEachDemoSqlRow(sql, [&](sqlite3_stmt* statement) {
+  catalog.ForEachRow(sql, [&](sqlite3_stmt* statement) {
     Row row;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       row.push_back(Rendered(*fields[i], columns[i].record, statement, static_cast<int>(i)));
@@ -287,7 +286,7 @@ Expectation Expect(const Catalog& catalog, const Query& query, Mode mode) {
 
 long long PrimaryRowCount(const Catalog& catalog, const Query& query) {
   long long count = 0;
-  ForEachDemoSqlRow("SELECT COUNT(*) FROM \"" + query.tables.front().name + "\" " + Alias(0) + " WHERE " +
+  catalog.ForEachRow("SELECT COUNT(*) FROM \"" + query.tables.front().name + "\" " + Alias(0) + " WHERE " +
                         SelectionSql(catalog, query, 0, Alias(0)),
                     [&count](sqlite3_stmt* statement) { count = sqlite3_column_int64(statement, 0); });
   return count;
@@ -303,7 +302,7 @@ Row InitialRow(const Catalog& catalog, const Query& query, int t) {
   std::string sql;
   for (const auto& f : fields) sql += (sql.empty() ? "SELECT " : ", ") + InitialSql(*f.first);
   Row row;
-  ForEachDemoSqlRow(sql, [&](sqlite3_stmt* statement) {
+  catalog.ForEachRow(sql, [&](sqlite3_stmt* statement) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       row.push_back(Rendered(*fields[i].first, fields[i].second, statement, static_cast<int>(i)));
     }
@@ -324,9 +323,10 @@ std::vector<std::string> ExpectedRefusals(const Catalog& catalog, const Query& q
       if (pattern && table.tabclass == "POOL" && MatchesPercentOrUnderscore(range.low->text)) {
         refusals.emplace_back("which the pool table");
       }
-      // The database would compare a longer text cut to the field.
+      // The database would compare a longer text cut to the field; a data
+      // cluster's comparison in the program compares it whole.
       for (const std::optional<UserValue>& bound : {range.low, range.high}) {
-        if (!pattern && bound && field.inttype == 'C' &&
+        if (!pattern && bound && field.inttype == 'C' && !table.IsDataCluster() &&
             bound->text.find_last_not_of(' ') + 1 > static_cast<std::size_t>(field.length)) {
           refusals.emplace_back("is longer than the field");
         }
@@ -338,6 +338,14 @@ std::vector<std::string> ExpectedRefusals(const Catalog& catalog, const Query& q
 
 bool LookupsPossible(const Catalog& catalog, const Query& query) {
   if (query.tables.size() < 2) return false;
+  // The first data file is queried alone: a data cluster that delivers one
+  // of its data fields alone is a query the driver answers without records.
+  const CatalogTable& first = catalog.Table(query.tables.front().name);
+  const QueryTable& primary = query.tables.front();
+  if (first.IsDataCluster() && primary.record1.size() == 1 && primary.record2.empty() &&
+      first.FieldIndex(primary.record1.front()) >= first.keyCount) {
+    return false;
+  }
   std::vector<const Link*> into(query.tables.size(), nullptr);
   for (const Link& link : query.links) {
     if (link.to <= link.from || into[static_cast<std::size_t>(link.to)] != nullptr) return false;
