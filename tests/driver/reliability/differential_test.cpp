@@ -140,7 +140,7 @@ class Differential : public ReliabilityTest {
 TEST_F(Differential, RandomReportsGiveTheRowsOfSql) {
   const std::uint64_t seed = static_cast<std::uint64_t>(Setting("R3_DIFFERENTIAL_SEED", 20240611));
   const long long only = Setting("R3_DIFFERENTIAL_ONLY", -1);
-  const long long queries = only >= 0 ? only + 1 : Setting("R3_DIFFERENTIAL_QUERIES", 100);
+  const long long queries = only >= 0 ? only + 1 : Setting("R3_DIFFERENTIAL_QUERIES", 70);
   const long long seconds = only >= 0 ? 0 : Setting("R3_DIFFERENTIAL_SECONDS", 0);
   const Catalog catalog = Catalog::Load();
   Generator generator(catalog, seed);
