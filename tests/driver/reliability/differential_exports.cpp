@@ -313,6 +313,19 @@ class ReportRun {
   }
 
   void ReadAtOnce() {
+    ReadAtOnceOnce();
+    if (!query_.runTwice || !Ok()) return;
+    Rows first = std::move(delivery_.rows);
+    delivery_.rows.clear();
+    ReadAtOnceOnce();
+    // The rows come in no defined order, in each run.
+    Rows second = delivery_.rows;
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    if (Ok() && second != first) Problem("the second run of the report delivered other records than the first");
+  }
+
+  void ReadAtOnceOnce() {
     std::vector<int> all;
     for (std::size_t t = 0; t < files_.size(); ++t) all.push_back(static_cast<int>(t));
     if (!RunQuery(all, 1)) return;

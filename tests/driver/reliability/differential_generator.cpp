@@ -36,6 +36,7 @@ Query Generator::Next() {
   for (int i = 0; i < conditions; ++i) query.conditions.push_back(MakeCondition(query));
   for (std::size_t t = 1; t < query.tables.size(); ++t) query.readOrder.push_back(static_cast<int>(t));
   std::shuffle(query.readOrder.begin(), query.readOrder.end(), random_);
+  query.runTwice = Chance(10);
   return query;
 }
 

@@ -87,6 +87,7 @@ std::string Describe(const Query& query) {
     }
     out += "\n";
   }
+  if (query.runTwice) out += "  run twice on the same data files\n";
   out += "  read order after the first:";
   for (int t : query.readOrder) out += " " + std::to_string(t);
   return out + "\n";

@@ -58,6 +58,9 @@ struct Query {
   std::vector<Condition> conditions;
   // The order in which the later data files are read after the first.
   std::vector<int> readOrder;
+  // At once, the report is run a second time on the same data files, as
+  // the report engine runs a report again without opening them again.
+  bool runTwice = false;
 };
 
 // The query in a few lines, for a failure message.
