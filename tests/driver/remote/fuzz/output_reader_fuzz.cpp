@@ -72,8 +72,7 @@ std::vector<std::string> ReferenceValues(ITAB_H table) {
       position = valueStart + declared + 1;
       continue;
     }
-    if (!(width > 0 && declared > available && declared <= r3::kLongestSpanningValue &&
-          column + declared >= width && column <= width)) {
+    if (!(width > 0 && declared <= r3::kLongestSpanningValue && column + declared >= width && column <= width)) {
       values.push_back(line.substr(valueStart));
       position = line.size();
       continue;
