@@ -350,8 +350,8 @@ class ReportRun {
     }
   }
 
-  // The index of data file t whose first key is the field, as the report
-  // engine chooses it for a lookup.
+  // Keeps the query of data file t alone for lookups by the field: on the
+  // index whose first key it is, as the report engine chooses it.
   bool KeepForLookups(int t, const std::string& field) {
     r3::IndexList* list = nullptr;
     DataFile& file = files_[static_cast<std::size_t>(t)];
