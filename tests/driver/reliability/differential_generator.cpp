@@ -149,8 +149,8 @@ void Generator::ChooseFields(Query& query) {
     }
   }
   // A report on one data cluster asking for one of its data fields alone is
-  // one the driver answers without records (the report engine reads such a
-  // field otherwise): it asks for a key field too.
+  // one the driver answers without running a program, and so without
+  // records: it asks for a key field too.
   const CatalogTable& only = catalog_.Table(query.tables.front().name);
   QueryTable& first = query.tables.front();
   if (query.tables.size() == 1 && only.IsDataCluster() && first.record1.size() == 1 && first.record2.empty() &&
