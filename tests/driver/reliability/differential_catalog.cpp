@@ -39,6 +39,8 @@ const LinkCandidate kLinks[] = {
     {"ZKVR_TYPES", "F_DEC", "VBAK", "NETWR", true},   {"ZKVR_TYPES", "F_TIMS", "VBAK", "ERZET", true},
     {"ZKVR_TYPES", "F_INT4", "ZKVRINDX", "SRTF2", true},
     {"ZKVR_TYPES", "F_INT2", "ZKVRINDX", "CLUSTR", true},
+    // Texts with a quote and a leading blank as link and lookup values.
+    {"ZKVR_TYPES", "F_CHAR", "KNA1", "NAME1", true},
     {"CL PAYROLL_HEADER", "PERNR", "CL PAYROLL_RESULTS", "PERNR", true},
     {"CL PAYROLL_HEADER", "SEQNR", "CL PAYROLL_RESULTS", "SEQNR", false},
     {"CL PAYROLL_HEADER", "PERNR", "CL PAYROLL_CURRENCY", "PERNR", false},
