@@ -7,31 +7,61 @@
 
 namespace r3 {
 
-RowBuffer::~RowBuffer() {
-  HeapRelease(slots_);
-  HeapRelease(longValue_);
-}
-
 namespace {
+
+void ReleaseLongTexts(char**& texts, std::uint32_t count) {
+  if (texts == nullptr) return;
+  for (std::uint32_t i = 0; i < count; ++i) HeapRelease(texts[i]);
+  HeapRelease(texts);
+  texts = nullptr;
+}
 
 // The longest value a long column of the descriptions allows (as far as the
 // program output can carry it); 0 when none is long.
 std::uint32_t LongestLongValue(const FieldDescription* descriptions, std::uint32_t count) {
   std::uint32_t longest = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int32_t length = descriptions[i].length;
-    if (length <= kLongestShortValue) continue;
-    const std::uint32_t allowed = static_cast<std::uint32_t>(length) > kLongestSpanningValue
-                                      ? static_cast<std::uint32_t>(kLongestSpanningValue)
-                                      : static_cast<std::uint32_t>(length);
+    const std::uint32_t allowed = LongValueRoom(descriptions[i]);
     if (allowed > longest) longest = allowed;
   }
   return longest;
 }
 
+// One text of LongValueRoom + 1 bytes per long column; false when memory
+// ran out (nothing is left allocated then).
+bool AllocateLongTexts(const FieldDescription* descriptions, std::uint32_t count, char**& texts) {
+  texts = static_cast<char**>(HeapAllocateZeroed(count * sizeof(char*)));
+  if (texts == nullptr) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t room = LongValueRoom(descriptions[i]);
+    if (room == 0) continue;
+    texts[i] = static_cast<char*>(HeapAllocate(room + 1u));
+    if (texts[i] == nullptr) {
+      ReleaseLongTexts(texts, count);
+      return false;
+    }
+    texts[i][0] = '\0';
+  }
+  return true;
+}
+
 }  // namespace
 
+std::uint32_t LongValueRoom(const FieldDescription& description) noexcept {
+  const std::int32_t length = description.length;
+  if (length <= kLongestShortValue) return 0;
+  return static_cast<std::uint32_t>(length) > kLongestSpanningValue ? static_cast<std::uint32_t>(kLongestSpanningValue)
+                                                                     : static_cast<std::uint32_t>(length);
+}
+
+RowBuffer::~RowBuffer() {
+  HeapRelease(slots_);
+  HeapRelease(longValue_);
+  ReleaseLongTexts(longTexts_, columnCount_);
+}
+
 bool RowBuffer::Attach(const FieldDescription* descriptions, std::uint32_t count) noexcept {
+  ReleaseLongTexts(longTexts_, columnCount_);
   HeapRelease(slots_);
   slots_ = nullptr;
   HeapRelease(longValue_);
@@ -49,7 +79,9 @@ bool RowBuffer::Attach(const FieldDescription* descriptions, std::uint32_t count
   const std::uint32_t longest = descriptions != nullptr ? LongestLongValue(descriptions, count) : 0;
   if (longest > 0) {
     longValue_ = static_cast<char*>(HeapAllocate(longest + 1u));
-    if (longValue_ == nullptr) {
+    if (longValue_ == nullptr || !AllocateLongTexts(descriptions, count, longTexts_)) {
+      HeapRelease(longValue_);
+      longValue_ = nullptr;
       HeapRelease(slots);
       return false;
     }

@@ -15,6 +15,10 @@ struct QueryState;
 // keeps its values in the query's memo store.
 inline constexpr std::int32_t kLongestShortValue = 255;
 
+// The most characters a value of a long column can have (as far as the
+// program output carries one); 0 for a short column.
+std::uint32_t LongValueRoom(const FieldDescription& description) noexcept;
+
 class BufferBase : public HeapObject {
  public:
   virtual ~BufferBase() = default;
@@ -36,10 +40,12 @@ class RowBuffer : public BufferBase {
   // value per column in column order: short values trimmed of trailing
   // blanks (a numeric value's trailing minus sign moved to its front), long
   // values appended whole to the column's memo store with a MemoRef left in
-  // the slot. Allocates nothing. True with the row read; false when the
-  // output has no further value (slots filled before that keep their new
-  // text), the query has no output reader, or a memo store did not take its
-  // value (then state.unstoredMemo names that store).
+  // the slot; a long value of a column without a store (its string form)
+  // is kept whole, trimmed, as the slot's external text. Allocates nothing.
+  // True with the row read; false when the output has no further value
+  // (slots filled before that keep their new text), the query has no output
+  // reader, or a memo store did not take its value (then state.unstoredMemo
+  // names that store).
   bool FetchRow(QueryState& state) noexcept;
 
   // The slot of a column; null for an index outside the buffer.
@@ -54,6 +60,9 @@ class RowBuffer : public BufferBase {
   // columns.
   char* longValue_ = nullptr;  // owned, longValueLimit_ + 1 bytes
   std::uint32_t longValueLimit_ = 0;
+  // Per column, room for the whole value of a long column (null for the
+  // others), so that its string form is never cut to the slot.
+  char** longTexts_ = nullptr;  // owned, with every text it points to
   const FieldDescription* descriptions_ = nullptr;
   std::uint32_t columnCount_ = 0;
 

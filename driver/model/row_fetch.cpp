@@ -74,14 +74,19 @@ bool RowBuffer::FetchRow(QueryState& state) noexcept {
         const MemoRef ref{static_cast<std::uint16_t>(i), written, offset};
         std::memcpy(slot.text, &ref, sizeof ref);
         slot.holdsMemoRef = 1;
+        slot.isInline = 1;
       } else {
-        // A long field delivered as a string has no store: the slot keeps
-        // the start of its text.
+        // A long field delivered as a string has no store: its whole text
+        // goes beside the slot, as far as the column allows.
+        char* whole = longTexts_[i];
         std::size_t length = std::strlen(longValue_);
-        if (length > kSlotTextSize - 1) length = kSlotTextSize - 1;
-        std::memcpy(slot.text, longValue_, length);
-        slot.text[length] = '\0';
-        TrimTrailingBlanks(slot.text, length);
+        const std::size_t room = LongValueRoom(description);
+        if (length > room) length = room;
+        std::memcpy(whole, longValue_, length);
+        TrimTrailingBlanks(whole, length);
+        slot.text[0] = '\0';
+        slot.externalText = whole;
+        slot.isInline = 0;
         slot.holdsMemoRef = 0;
       }
     } else {

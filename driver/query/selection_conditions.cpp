@@ -53,6 +53,33 @@ void CheckComparedValue(const SelectionCondition& condition, const FieldTarget& 
                      condition.tableName != nullptr ? condition.tableName : "the data cluster");
 }
 
+// The characters a text literal stands for: between its quotes, a doubled
+// quote as one, without the trailing blanks a character field never holds.
+std::size_t TextCharacters(const char* literal) {
+  std::size_t length = std::strlen(literal);
+  if (length < 2 || literal[0] != '\'') return length;
+  const char* end = literal + length - 1;
+  while (end > literal + 1 && end[-1] == ' ') --end;
+  std::size_t count = 0;
+  for (const char* c = literal + 1; c < end; ++c) {
+    if (*c == '\'' && c + 1 < end && c[1] == '\'') ++c;
+    ++count;
+  }
+  return count;
+}
+
+// The database converts a value to its column's type before it compares:
+// a text longer than a character field would be cut to the field's length
+// and select the rows of another value.
+void CheckFitsField(const SelectionCondition& condition, const FieldTarget& target, PatternStyle style,
+                    const char* literal) {
+  if (style == PatternStyle::Compare || (target.sapType != 'C' && target.sapType != 'c') || target.length <= 0) return;
+  if (TextCharacters(literal) <= static_cast<std::size_t>(target.length)) return;
+  throw QueryRefused("The value %.40s is longer than the field %.40s of %.40s, which holds %d characters.", literal,
+                     condition.fieldName != nullptr ? condition.fieldName : target.reference,
+                     condition.tableName != nullptr ? condition.tableName : "the table", target.length);
+}
+
 // The pattern as the user wrote it, for a message: the literal after its
 // keyword.
 const char* UsersPattern(const char* literal) {
@@ -133,13 +160,17 @@ void WriteCondition(const SelectionCondition& condition, const FieldTarget& targ
         WritePattern(condition, target, pattern, low, style, lines);
       } else {
         CheckComparedValue(condition, target, style, low);
+        CheckFitsField(condition, target, style, low);
         lines.Append(include ? " = " : " <> ");
         AppendLiteral(lines, low);
       }
       continue;
     }
-    if (range.low != nullptr) CheckComparedValue(condition, target, style, low);
-    if (range.high != nullptr) CheckComparedValue(condition, target, style, high);
+    for (const char* bound : {range.low != nullptr ? low : nullptr, range.high != nullptr ? high : nullptr}) {
+      if (bound == nullptr) continue;
+      CheckComparedValue(condition, target, style, bound);
+      CheckFitsField(condition, target, style, bound);
+    }
     const bool bracket = range.low != nullptr && range.high != nullptr && (grouped || !include);
     if (range.low != nullptr) {
       if (bracket) lines.Append("( ");
@@ -185,7 +216,7 @@ Result AppendSelectionConditions(int t, const QueryView& query, ProgramLines& li
       // A pool table allows no ESCAPE addition.
       const auto style = dataFile.tableClass == kPoolTable ? condition_writer::PatternStyle::PoolSelect
                                                            : condition_writer::PatternStyle::Select;
-      condition_writer::WriteCondition(*condition, {field.name, field.type}, style, lines, notFirst);
+      condition_writer::WriteCondition(*condition, {field.name, field.type, field.length}, style, lines, notFirst);
     }
     return kOk;
   } catch (...) {

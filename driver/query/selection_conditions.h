@@ -30,13 +30,15 @@ namespace condition_writer {
 struct FieldTarget {
   const char* reference;  // the text that names the field in the program
   char sapType;           // its SAP type character; 0 when unknown
+  std::int32_t length = 0;  // characters a character field holds; 0 when unknown
 };
 
 // The statement the condition stands in, which decides its pattern operators
 // and how its values are read:
 // - Select: a where clause of a select, " LIKE"/" NOT LIKE" with ESCAPE
 //   where a pattern needs it; the database converts each value to its
-//   column's type.
+//   column's type, so a text longer than its character field is refused
+//   (it would be compared cut to the field's length).
 // - PoolSelect: the same on a pool table, which allows no ESCAPE: a pattern
 //   with a "%" or "_" that stands for itself is refused.
 // - Compare: a comparison in the program (internal tables and fields),

@@ -48,7 +48,7 @@ struct Condition {
 class ConditionsTest : public ::testing::Test {
  protected:
   TestDataFile mara{"MARA",
-                    {{"MANDT", 'C', 3}, {"MATNR", 'C', 18}, {"WERKS", 'C', 4}, {"NETPR", 'P', 7}},
+                    {{"MANDT", 'C', 3}, {"MATNR", 'C', 18}, {"WERKS", 'C', 4}, {"NETPR", 'P', 7}, {"NOTE", 'C', 132}},
                     r3::kTransparentTable,
                     true};
   TestDataFile makt{"MAKT", {{"MATNR", 'C', 18}, {"MAKTX", 'C', 40}}};
@@ -158,7 +158,7 @@ TEST_F(ConditionsTest, RefusedConditions) {
   Condition unknown("MARA", "NOSUCH", true, {{"A", "A"}});
   Condition injected("MARA", "MATNR = MATNR OR MATNR", true, {{"A", "A"}});
   const std::string tooLong(71, 'x');  // 73 characters with its quotes
-  Condition longValue("MARA", "MATNR", true, {{tooLong.c_str(), tooLong.c_str()}});
+  Condition longValue("MARA", "NOTE", true, {{tooLong.c_str(), tooLong.c_str()}});
   Condition lineBreak("MARA", "MATNR", true, {{"A\nB", "A\nB"}});
   // Cut at 255 characters, the literal would end after ABC: a pattern of other rows.
   const std::string cut = std::string(230, 'a') + "VELDRIX_LIKEABCDEFGHIJK'*";
@@ -174,8 +174,41 @@ TEST_F(ConditionsTest, RefusedConditions) {
     EXPECT_FALSE(lastError.empty());
   }
   const std::string fits(70, 'x');  // 72 characters: one whole source line
-  Condition longest("MARA", "MATNR", true, {{fits.c_str(), fits.c_str()}});
-  EXPECT_EQ(Write(0, {&longest}), (Lines{"MATNR", " = ", "'" + fits + "'"}));
+  Condition longest("MARA", "NOTE", true, {{fits.c_str(), fits.c_str()}});
+  EXPECT_EQ(Write(0, {&longest}), (Lines{"NOTE", " = ", "'" + fits + "'"}));
+}
+
+// The database compares a value converted to its column's type: a text
+// longer than its character field would be cut to the field and select the
+// rows of another value.
+TEST_F(ConditionsTest, TextsLongerThanTheirFieldAreRefused) {
+  struct Case {
+    const char* name;
+    Bounds bounds;
+    bool include;
+    Lines written;  // empty: refused
+  };
+  const Case cases[] = {
+      {"equal to a longer text", {"10001", "10001"}, true, {}},
+      {"unequal to a longer text", {"10001", "10001"}, false, {}},
+      {"below a longer text", {nullptr, "10001"}, true, {}},
+      {"from a longer text", {"10001", "2000"}, true, {}},
+      {"the field's whole length", {"1000", "1000"}, true, {"WERKS", " = ", "'1000'"}},
+      {"trailing blanks are no characters", {"1000  ", "1000  "}, true, {"WERKS", " = ", "'1000  '"}},
+      {"a doubled quote is one character", {"10'0", "10'0"}, true, {"WERKS", " = ", "'10''0'"}},
+      {"a pattern is no value", {"VELDRIX_LIKE1*0000", "VELDRIX_LIKE1*0000"}, true, {"WERKS", " LIKE", "'1%0000'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Condition condition("MARA", "WERKS", c.include, {c.bounds});
+    const Lines written = Write(0, {&condition}, c.written.empty() ? 1 : 0);
+    if (c.written.empty()) {
+      EXPECT_NE(lastError.find("longer than the field WERKS of MARA, which holds 4 characters"), std::string::npos)
+          << lastError;
+    } else {
+      EXPECT_EQ(written, c.written);
+    }
+  }
 }
 
 // A pool table allows no ESCAPE: a pattern that needs it is refused, any

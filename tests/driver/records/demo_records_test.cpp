@@ -620,8 +620,9 @@ TEST_F(RecordsTest, LongTextsAsMemos) {
     EXPECT_EQ(MemoText(t, row[1]), text) << "byte for byte";
     offset += static_cast<std::uint32_t>(text.size() + 1);
     EXPECT_EQ(row[2], row[0]);
-    // The string form gets the start of the text, never a reference.
-    EXPECT_EQ(row[3], text.substr(0, std::min<std::size_t>(displayLength - 1u, 1024)));
+    // The string form gets the text as far as its room goes (the whole
+    // text here), never a reference.
+    EXPECT_EQ(row[3], text.substr(0, displayLength - 1u));
   }
   EXPECT_EQ(texts.rbegin()->second.size(), 5000u) << "the longest text of the demo";
   EXPECT_EQ(MemoFiles().size(), 1u);

@@ -194,7 +194,7 @@ TEST_F(FetchTest, LongValuesGoToTheMemoStoreWholeWithTheirNul) {
   EXPECT_EQ(Fetch(), 0);
 }
 
-TEST_F(FetchTest, ALongValueWithoutAStoreKeepsTheStartOfItsTextForTheStringForm) {
+TEST_F(FetchTest, ALongValueWithoutAStoreKeepsItsWholeTextForTheStringForm) {
   const std::string text = std::string(1500, 'q') + "end";
   Make({{'C', 3}, {'C', 2000}}, OutputLines().Short("k").Long("short one   ").Short("l").Long(text).Lines());
   const r3::Column& column = *state_->rowSet->ColumnAt(1);
@@ -209,7 +209,7 @@ TEST_F(FetchTest, ALongValueWithoutAStoreKeepsTheStartOfItsTextForTheStringForm)
   ASSERT_EQ(Fetch(), 1);
   ASSERT_EQ(r3::ConvertStringForm(Slot(1), column, form.data(), &nullFlag), 0);
   EXPECT_EQ(nullFlag, 0);
-  EXPECT_EQ(std::string(form.data()), text.substr(0, r3::kSlotTextSize - 1));
+  EXPECT_EQ(std::string(form.data()), text) << "longer than a slot, and whole";
   // Without a store there is no reference to hand out.
   unsigned char record[10];
   ASSERT_EQ(r3::ConvertValue(Slot(1), column, record, &nullFlag), 0);

@@ -59,6 +59,8 @@ TEST(ProgramOutputReader, Cases) {
        {std::string(1019, 'a') + "   " + std::string(78, 'b'), "C"}},
       {"long value ending with its first line", {"1:A:1015:" + std::string(1009, 'x'), ":1:B:"}, 4000,
        {"A", std::string(1009, 'x') + "      ", "B"}},
+      {"long value filling its line to the end", {"1:A:1015:" + std::string(1015, 'x'), ":1:B:"}, 4000,
+       {"A", std::string(1015, 'x'), "B"}},
       {"long value cut to the maximum", {"2050:" + spanning.substr(0, 1019), spanning.substr(1019, 1024),
                                          spanning.substr(2043) + ":"},
        10, {spanning.substr(0, 10)}},
