@@ -22,19 +22,6 @@
 namespace r3 {
 namespace {
 
-// A query on one ABAP data cluster that asks only for one of its data
-// fields: the driver builds nothing for it.
-bool IsSingleClusterDataField(const QueryView& query) {
-  if (query.TableCount() != 1 || !query.runNow || query.dataFiles[0]->tableClass != kDataCluster) return false;
-  const DataFileInfo& info = *query.infos[0];
-  if (info.record1FieldCount != 1 || info.record2FieldCount != 0) return false;
-  int keyCount = query.dataFiles[0]->cluster != nullptr ? query.dataFiles[0]->cluster->keyCount : 0;
-  for (int j = keyCount < 0 ? 0 : keyCount; j < info.fieldCount; ++j) {
-    if (info.fields[j].usedInRecord1 != 0) return true;
-  }
-  return false;
-}
-
 // Takes the data files away from whatever query they took part in.
 void DetachAll(const QueryView& query) {
   for (DataFileHandle* dataFile : query.dataFiles) AttachQueryState(*dataFile, nullptr);
@@ -74,11 +61,6 @@ Result Generate(const QueryView& query, ProgramLines& mainLines, ProgramLines& f
 
 Result BuildAndRunQuery(SapConnection* connection, const QueryView& query, char* errorText) {
   if (CheckQuery(query, errorText) != kOk) return kFailed;
-  if (IsSingleClusterDataField(query)) {
-    // Nothing is built; the data file must not deliver a former query's rows.
-    DetachAll(query);
-    return kOk;
-  }
   if (query.runNow && connection == nullptr) return kInvalidArgument;
   ProgramLines mainLines;
   ProgramLines formLines;

@@ -359,13 +359,16 @@ TEST_F(DemoQueryTest, KeptForLookupsSendsNothing) {
   EXPECT_EQ(report_.handles[1]->linkField, key);
 }
 
-TEST_F(DemoQueryTest, OneDataFieldOfAClusterSendsNothing) {
+// One data field of a data cluster alone is a query like any other: it runs
+// and delivers a record for every cluster of the piece's database table.
+TEST_F(DemoQueryTest, OneDataFieldOfAClusterIsRunLikeAnyOther) {
   int t = Open("CL PAYROLL_HEADER");
   Use(t, 1, {"WAERS"});
-  unsigned sent = RfcTestProgramsSent();
+  const unsigned sent = RfcTestProgramsSent();
   ASSERT_EQ(Run(), 0) << errorText_;
-  EXPECT_EQ(RfcTestProgramsSent(), sent);
-  EXPECT_EQ(report_.handles[0]->queryState, nullptr);
+  EXPECT_EQ(RfcTestProgramsSent(), sent + 1);
+  const Records clusters = Sql("SELECT COUNT(DISTINCT SRTFD) FROM ZKVRINDX WHERE MANDT = '100' AND RELID = 'PY'");
+  EXPECT_EQ(std::to_string(Output().size()), clusters.at(0));
 }
 
 // Values that cannot stand in the program as they are: each query is

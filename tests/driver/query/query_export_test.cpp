@@ -262,21 +262,6 @@ TEST_F(QueryExportTest, LongTextsWithoutAMemoFileRefuseTheQuery) {
   }
 }
 
-TEST_F(QueryExportTest, OneDataFieldOfAClusterBuildsNothing) {
-  TestDataFile file("CL RESULTS", {{"KEY", 'C', 12}, {"AMOUNT", 'P', 8}});
-  file.MakeCluster("PCL2", "RD", "RESULT", 'S', "ZREF", "", 1);
-  file.Use1(1);
-  TestQuery query{&file};
-  // The data file took part in a query before.
-  AttachNewState(query);
-  char errorText[255] = "";
-  EXPECT_EQ(SQLBuildAndExecSQLQueryVer20(nullptr, {}, query.dataFiles.data(), query.infos.data(), {}, {}, {},
-                                         nullptr, 1, nullptr, 0, nullptr, 0, 1, 0, {}, nullptr, errorText),
-            0);
-  EXPECT_EQ(file.handle()->queryState, nullptr) << "reads deliver no record of the former query";
-  EXPECT_EQ(file.handle()->recordLayout, nullptr);
-}
-
 TEST_F(KeptQueryTest, OutOfMemoryAtEveryAllocation) {
   ASSERT_EQ(q.Run(), 0);  // the columns of the data files' row sets are loaded now
   long n = 1;

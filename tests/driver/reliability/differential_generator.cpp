@@ -148,14 +148,19 @@ void Generator::ChooseFields(Query& query) {
       if (Chance(field.IsMemo() ? 5 : 20)) table.record2.push_back(field.name);
     }
   }
-  // A report on one data cluster asking for one of its data fields alone is
-  // one the driver answers without running a program, and so without
-  // records: it asks for a key field too.
-  const CatalogTable& only = catalog_.Table(query.tables.front().name);
+  // Now and then the first data cluster asks for one of its data fields
+  // alone, which the driver once answered without running a program.
   QueryTable& first = query.tables.front();
-  if (query.tables.size() == 1 && only.IsDataCluster() && first.record1.size() == 1 && first.record2.empty() &&
-      only.FieldIndex(first.record1.front()) >= only.keyCount) {
-    first.record1.insert(first.record1.begin(), only.fields.front().name);
+  const CatalogTable& own = catalog_.Table(first.name);
+  if (own.IsDataCluster() && linkSources.front().empty() && Chance(15)) {
+    std::vector<std::string> data;
+    for (std::size_t j = static_cast<std::size_t>(own.keyCount); j < own.fields.size(); ++j) {
+      if (own.fields[j].Deliverable()) data.push_back(own.fields[j].name);
+    }
+    if (!data.empty()) {
+      first.record1 = {data[static_cast<std::size_t>(Below(static_cast<int>(data.size())))]};
+      first.record2.clear();
+    }
   }
 }
 

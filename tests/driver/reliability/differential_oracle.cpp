@@ -338,14 +338,6 @@ std::vector<std::string> ExpectedRefusals(const Catalog& catalog, const Query& q
 
 bool LookupsPossible(const Catalog& catalog, const Query& query) {
   if (query.tables.size() < 2) return false;
-  // The first data file is queried alone: a data cluster that delivers one
-  // of its data fields alone is a query the driver answers without records.
-  const CatalogTable& first = catalog.Table(query.tables.front().name);
-  const QueryTable& primary = query.tables.front();
-  if (first.IsDataCluster() && primary.record1.size() == 1 && primary.record2.empty() &&
-      first.FieldIndex(primary.record1.front()) >= first.keyCount) {
-    return false;
-  }
   std::vector<const Link*> into(query.tables.size(), nullptr);
   for (const Link& link : query.links) {
     if (link.to <= link.from || into[static_cast<std::size_t>(link.to)] != nullptr) return false;
