@@ -259,8 +259,9 @@ std::string ForN(const Value& s, size_t len) {
   }
 }
 
-// The text a character-like target receives, before length adjustment;
-// rightAligned tells how to fit it.
+// The text a character-like target receives, before length adjustment:
+// for a string (forString) numbers without blanks, else numbers laid out
+// right-justified in a field of len characters.
 std::string ForText(const Value& s, size_t len, bool forString) {
   switch (s.kind()) {
     case Kind::C: return forString ? RightTrimmed(s.Text()) : s.Text();

@@ -5,30 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "abap/interpreter.h"
 #include "abap/system_services.h"
 
 namespace abap {
-
-struct RunLimits {
-  // Statements executed before the run ends with TIME_OUT (a program that
-  // loops for ever must not hang the caller): the stand-in's stand-in for a
-  // real system's wall-clock limit, counted so that a program ends at the
-  // same place on every machine. A query program spends about 200
-  // statements on a record, so this lets a few million records through.
-  long long maxStatements = 1'000'000'000;
-  // Bytes one internal table may hold before the run ends with a runtime
-  // error (a program that appends for ever must not exhaust the memory).
-  long long maxTableBytes = 512LL * 1024 * 1024;
-  // Bytes all data objects of the run may hold together before it ends
-  // with a runtime error: many large fields or strings that keep growing
-  // must not exhaust the memory either.
-  long long maxMemoryBytes = 1024LL * 1024 * 1024;
-  // Nesting of PERFORM calls before the run ends with STACK_OVERFLOW, far
-  // above the few levels a generated program nests (about one per table of
-  // a query). A real system's limit is its memory; here the thread's stack
-  // also ends a run that nests deeper than it holds (stack_room.h).
-  int maxCallDepth = 1000;
-};
 
 struct GetdataOutcome {
   enum class Status {

@@ -11,12 +11,32 @@
 #include <vector>
 
 #include "abap/conversion.h"
-#include "abap/getdata_runner.h"
 #include "abap/program.h"
 #include "abap/statements.h"
 #include "abap/system_services.h"
 
 namespace abap {
+
+struct RunLimits {
+  // Statements executed before the run ends with TIME_OUT (a program that
+  // loops for ever must not hang the caller): the stand-in's stand-in for a
+  // real system's wall-clock limit, counted so that a program ends at the
+  // same place on every machine. A query program spends about 200
+  // statements on a record, so this lets a few million records through.
+  long long maxStatements = 1'000'000'000;
+  // Bytes one internal table may hold before the run ends with a runtime
+  // error (a program that appends for ever must not exhaust the memory).
+  long long maxTableBytes = 512LL * 1024 * 1024;
+  // Bytes all data objects of the run may hold together before it ends
+  // with a runtime error: many large fields or strings that keep growing
+  // must not exhaust the memory either.
+  long long maxMemoryBytes = 1024LL * 1024 * 1024;
+  // Nesting of PERFORM calls before the run ends with STACK_OVERFLOW, far
+  // above the few levels a generated program nests (about one per table of
+  // a query). A real system's limit is its memory; here the thread's stack
+  // also ends a run that nests deeper than it holds (stack_room.h).
+  int maxCallDepth = 1000;
+};
 
 // A data object or part of one; owner keeps the storage alive (a field
 // symbol may point into a table row that the table later drops).
@@ -30,24 +50,6 @@ struct Slot {
   Ref header;  // the header line, when there is one
 };
 
-// Fills work areas from the rows of one SELECT * by position; the layout
-// is worked out on the first row of each work area type.
-class AllColumnsInto {
- public:
-  explicit AllColumnsInto(std::string table) : table_(std::move(table)) {}
-  void Fill(const std::vector<DictField>& cols, const std::vector<SqlValue>& row, Value& target);
-
- private:
-  enum class Mode { ByField, AsText };
-  void Plan(const std::vector<DictField>& cols, Value& target);
-
-  std::string table_;
-  const Type* plannedFor_ = nullptr;
-  Mode mode_ = Mode::ByField;
-  std::vector<TypePtr> columnTypes_;
-  std::vector<Value*> leaves_;
-};
-
 class Interpreter {
  public:
   Interpreter(const Program& program, const Session& session, SystemServices* services, const RunLimits& limits);
@@ -58,9 +60,8 @@ class Interpreter {
  private:
   enum class Flow { Normal, Exit, Continue };
 
-  Flow ExecBlock(const Block& block);
-  Flow Exec(const Stmt& s);
-  Flow ExecStmt(const Stmt& s);
+  // run set-up, frames, the statement count and the memory budget
+  // (interpreter.cpp)
   void Step() {
     if (++steps_ > limits_.maxStatements) FailTimeOut();
   }
@@ -70,8 +71,24 @@ class Interpreter {
   // back for the next call when the form ends.
   std::vector<Slot> TakeFrame(const Form& form, size_t params);
   void KeepFrame(const Form& form, size_t params, std::vector<Slot> frame);
+  Slot MakeSlot(const Var& v);
+  void CheckTableSize(const Value& table);
+  // The run's memory budget: NoteGrowth counts bytes that data objects took
+  // on; after every eighth of the budget, CheckMemory adds up what all
+  // reachable data holds and ends the run when it is over the budget.
+  // ReserveData counts data objects about to be made, before they are.
+  void NoteGrowth(size_t bytes);
+  void ReserveData(const std::vector<const Var*>& vars);
+  void CheckMemory(long long extra);
+  int SyField(const char* field);
+  void SetSy(const char* field, long long v);
+  // sy-subrc, set by most statements: its component found once.
+  void SetSubrc(long long v) {
+    if (subrc_ < sy_->fields.size()) sy_->fields[subrc_].integer = v;
+  }
+  long long GetSyIndex();
 
-  // data access (interpreter.cpp)
+  // data access (interpreter_data.cpp)
   // Every operand goes through these: they are inline, their failures are
   // out of line.
   Slot& SlotOf(const Var& v) {
@@ -118,22 +135,6 @@ class Interpreter {
   void Write(const DataRef& r, const Value& v);
   void WriteText(const DataRef& r, const std::string& text, bool* truncated = nullptr);
   void SubfieldBounds(const DataRef& r, const Value& base, size_t& off, size_t& len);
-  Slot MakeSlot(const Var& v);
-  void CheckTableSize(const Value& table);
-  // The run's memory budget: NoteGrowth counts bytes that data objects took
-  // on; after every eighth of the budget, CheckMemory adds up what all
-  // reachable data holds and ends the run when it is over the budget.
-  // ReserveData counts data objects about to be made, before they are.
-  void NoteGrowth(size_t bytes);
-  void ReserveData(const std::vector<const Var*>& vars);
-  void CheckMemory(long long extra);
-  int SyField(const char* field);
-  void SetSy(const char* field, long long v);
-  // sy-subrc, set by most statements: its component found once.
-  void SetSubrc(long long v) {
-    if (subrc_ < sy_->fields.size()) sy_->fields[subrc_].integer = v;
-  }
-  long long GetSyIndex();
 
   // expressions and conditions (interpreter_expr.cpp)
   Value Eval(const Expr& e);
@@ -155,25 +156,42 @@ class Interpreter {
   void WriteInteger(const DataRef& r, long long v);
   std::string EvalText(const Expr& e);
 
-  // statements (interpreter.cpp)
+  // statements (interpreter_statements.cpp): Exec counts the statement and
+  // names its line in the errors that pass; ExecStmt hands each kind to its
+  // function.
+  Flow ExecBlock(const Block& block);
+  Flow Exec(const Stmt& s);
+  Flow ExecStmt(const Stmt& s);
+  Flow ExecAssign(const AssignStmt& s);
+  Flow ExecClear(const ClearStmt& s);
+  Flow ExecRefresh(const RefreshStmt& s);
+  Flow ExecIf(const IfStmt& s);
+  Flow ExecDo(const DoStmt& s);
+  Flow ExecWhile(const WhileStmt& s);
   Flow ExecLoop(const LoopStmt& s);
-  void ExecPerform(const PerformStmt& s);
-  void ExecShift(const ShiftStmt& s);
-  void ExecConcatenate(const ConcatenateStmt& s);
+  Flow ExecCheck(const CheckStmt& s);
+  Flow ExecPerform(const PerformStmt& s);
+  Flow ExecShift(const ShiftStmt& s);
+  Flow ExecConcatenate(const ConcatenateStmt& s);
   bool ConcatenateInPlace(const ConcatenateStmt& s);
-  void ExecAssignFs(const AssignFsStmt& s);
-  void ExecAppend(const AppendStmt& s);
-  void ExecInsert(const InsertStmt& s);
+  Flow ExecDescribeField(const DescribeFieldStmt& s);
+  Flow ExecDescribeTable(const DescribeTableStmt& s);
+  Flow ExecAssignFs(const AssignFsStmt& s);
+  Flow ExecAppend(const AppendStmt& s);
+  Flow ExecInsert(const InsertStmt& s);
+  Flow ExecRaise(const RaiseStmt& s);
+  Flow ExecCondense(const CondenseStmt& s);
+  Flow ExecTranslate(const TranslateStmt& s);
   // The line APPEND or INSERT adds to table: the source's value, an initial
   // line, or else the table's header line.
   void LineToAdd(const Value& table, const DataRef& ref, const Expr* source, bool initial, TempValue& row);
 
   // database statements (interpreter_sql.cpp)
   Flow ExecSelect(const SelectStmt& s);
-  void ExecCallFunction(const CallFunctionStmt& s);
-  void ExecAuthorityCheck(const AuthorityCheckStmt& s);
-  void ExecCallKernel(const CallKernelStmt& s);
-  void ExecImport(const ImportStmt& s);
+  Flow ExecCallFunction(const CallFunctionStmt& s);
+  Flow ExecAuthorityCheck(const AuthorityCheckStmt& s);
+  Flow ExecCallKernel(const CallKernelStmt& s);
+  Flow ExecImport(const ImportStmt& s);
   SqlCondition BuildCondition(const SqlCond& c);
   SystemServices& Services(const char* what);
 

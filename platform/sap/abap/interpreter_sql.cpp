@@ -47,7 +47,23 @@ void Leaves(Value& v, std::vector<Value*>& out) {
   for (Value& f : v.fields) Leaves(f, out);
 }
 
-}  // namespace
+// Fills work areas from the rows of one SELECT * by position; the layout
+// is worked out on the first row of each work area type.
+class AllColumnsInto {
+ public:
+  explicit AllColumnsInto(std::string table) : table_(std::move(table)) {}
+  void Fill(const std::vector<DictField>& cols, const std::vector<SqlValue>& row, Value& target);
+
+ private:
+  enum class Mode { ByField, AsText };
+  void Plan(const std::vector<DictField>& cols, Value& target);
+
+  std::string table_;
+  const Type* plannedFor_ = nullptr;
+  Mode mode_ = Mode::ByField;
+  std::vector<TypePtr> columnTypes_;
+  std::vector<Value*> leaves_;
+};
 
 // SELECT * INTO a work area: the row's bytes land in the work area from its
 // start, whatever its components are called. The stand-in does that where
@@ -112,6 +128,8 @@ void AllColumnsInto::Plan(const std::vector<DictField>& cols, Value& target) {
                                              " of length " + std::to_string(columnTypes_[mismatch]->length) +
                                              ", " + what);
 }
+
+}  // namespace
 
 SqlValue ToSqlValue(const Value& v) {
   switch (v.kind()) {
@@ -284,7 +302,7 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
   return Flow::Normal;
 }
 
-void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
+Interpreter::Flow Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
   SystemServices& sys = Services("CALL FUNCTION");
   FunctionCall call;
   call.name = s.name;
@@ -326,13 +344,13 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
     for (const auto& [name, value] : s.exceptions) {
       if (name == exc) {
         SetSubrc(value);
-        return;
+        return Flow::Normal;
       }
     }
     for (const auto& [name, value] : s.exceptions) {
       if (name == "OTHERS") {
         SetSubrc(value);
-        return;
+        return Flow::Normal;
       }
     }
     ThrowRuntime("RAISE_EXCEPTION", "function module " + s.name + " raised the exception " + exc +
@@ -367,9 +385,10 @@ void Interpreter::ExecCallFunction(const CallFunctionStmt& s) {
     }
   }
   SetSubrc(0);
+  return Flow::Normal;
 }
 
-void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
+Interpreter::Flow Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
   SystemServices& sys = Services("AUTHORITY-CHECK");
   std::string object = RightTrimmed(EvalText(*s.object));
   std::vector<std::pair<std::string, std::string>> fields;
@@ -378,9 +397,10 @@ void Interpreter::ExecAuthorityCheck(const AuthorityCheckStmt& s) {
     fields.emplace_back(UpperCase(RightTrimmed(EvalText(*id))), RightTrimmed(EvalText(*value)));
   }
   SetSubrc(sys.AuthorityCheck(session_, UpperCase(object), fields));
+  return Flow::Normal;
 }
 
-void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
+Interpreter::Flow Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   if (s.name != "C_DD_READ_FIELD") {
     ThrowRuntime("CALL_C_FUNCTION_NOT_FOUND", "the kernel function " + s.name + " does not exist");
   }
@@ -397,7 +417,7 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   dfies.Clear();
   if (!ft) {
     SetSubrc(4);
-    return;
+    return Flow::Normal;
   }
   auto set = [&](const char* name, const Value& v) {
     int i = FindComponent(dfies.Ty(), name);
@@ -415,16 +435,17 @@ void Interpreter::ExecCallKernel(const CallKernelStmt& s) {
   set("KEYFLAG", StringValue(ft->field.keyflag ? "X" : ""));
   set("LANGU", StringValue(language));
   SetSubrc(0);
+  return Flow::Normal;
 }
 
-void Interpreter::ExecImport(const ImportStmt& s) {
+Interpreter::Flow Interpreter::ExecImport(const ImportStmt& s) {
   SystemServices& sys = Services("IMPORT ... FROM DATABASE");
   std::string key = RightTrimmed(EvalText(*s.id));
   // No cluster under the key: 4, and nothing changes. A cluster without a
   // piece leaves that piece's target as it is.
   if (!sys.ClusterExists(session_, s.dbtab, s.area, key)) {
     SetSubrc(4);
-    return;
+    return Flow::Normal;
   }
   for (const auto& [piece, ref] : s.pieces) {
     std::optional<ClusterPiece> p = sys.ImportPiece(session_, s.dbtab, s.area, key, piece);
@@ -451,6 +472,7 @@ void Interpreter::ExecImport(const ImportStmt& s) {
     }
   }
   SetSubrc(0);
+  return Flow::Normal;
 }
 
 }  // namespace abap

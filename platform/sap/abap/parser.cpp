@@ -208,6 +208,7 @@ std::string Parser::ParseBlockUntil(Block& out, std::initializer_list<const char
   throw CompileError{openLine, std::string(opener) + " is not concluded by " + *ends.begin()};
 }
 
+// statement -> declaration | keyword ... . | assignment .   (the keyword picks the rule)
 void Parser::ParseStatement(Block& out) {
   pos_ = 0;
   const Token& first = sent_->tokens.front();
@@ -240,37 +241,53 @@ void Parser::ParseStatement(Block& out) {
   if (w == "CALL") return ParseCall(out);
   if (w == "AUTHORITY-CHECK") return ParseAuthorityCheck(out);
   if (w == "IMPORT") return ParseImport(out);
-  if (w == "EXIT" || w == "CONTINUE") {
-    pos_ = 1;
-    ExpectEnd();
-    if (w == "CONTINUE" && loopDepth_ == 0) Error("CONTINUE is only possible in a loop");
-    if (w == "EXIT") Add<ExitStmt>(out, first.line);
-    else Add<ContinueStmt>(out, first.line);
-    return;
-  }
-  if (w == "CHECK") {
-    pos_ = 1;
-    auto& s = Add<CheckStmt>(out, first.line);
-    s.cond = ParseCond();
-    ExpectEnd();
-    return;
-  }
-  if (w == "RAISE") {
-    pos_ = 1;
-    auto& s = Add<RaiseStmt>(out, first.line);
-    s.name = ExpectName("exception name");
-    ExpectEnd();
-    return;
-  }
+  if (w == "EXIT" || w == "CONTINUE") return ParseExitOrContinue(out);
+  if (w == "CHECK") return ParseCheck(out);
+  if (w == "RAISE") return ParseRaise(out);
+  RefuseMisplacedWord(w);
+  if (IsAssignment()) return ParseAssignment(out);
+  Error("the statement " + w + " is not known");
+}
+
+void Parser::RefuseMisplacedWord(const std::string& w) const {
   if (IsOneOf(w, {"ENDIF", "ELSE", "ELSEIF", "ENDDO", "ENDWHILE", "ENDLOOP", "ENDSELECT", "ENDFORM"})) {
     Error(w + " without its opening statement");
   }
   if (w == "FORM") Error("FORM cannot be defined inside another FORM");
-  if (PeekWord("=", 1) || (sent_->tokens.size() > 1 && sent_->tokens[1].kind == TokKind::Plus) ||
-      (sent_->tokens.size() > 1 && sent_->tokens[1].kind == TokKind::LParen && sent_->tokens[1].glued)) {
-    return ParseAssignment(out);
-  }
-  Error("the statement " + w + " is not known");
+}
+
+// A sentence whose second token is "=", or a "+" or "(" glued to its first
+// (an offset or a length), is an assignment.
+bool Parser::IsAssignment() const {
+  const std::vector<Token>& t = sent_->tokens;
+  return PeekWord("=", 1) || (t.size() > 1 && t[1].kind == TokKind::Plus) ||
+         (t.size() > 1 && t[1].kind == TokKind::LParen && t[1].glued);
+}
+
+// exit -> EXIT . | CONTINUE .  (CONTINUE only in a loop)
+void Parser::ParseExitOrContinue(Block& out) {
+  const Token& first = sent_->tokens.front();
+  pos_ = 1;
+  ExpectEnd();
+  if (first.text == "CONTINUE" && loopDepth_ == 0) Error("CONTINUE is only possible in a loop");
+  if (first.text == "EXIT") Add<ExitStmt>(out, first.line);
+  else Add<ContinueStmt>(out, first.line);
+}
+
+// check -> CHECK cond .
+void Parser::ParseCheck(Block& out) {
+  pos_ = 1;
+  auto& s = Add<CheckStmt>(out, sent_->tokens.front().line);
+  s.cond = ParseCond();
+  ExpectEnd();
+}
+
+// raise -> RAISE name .
+void Parser::ParseRaise(Block& out) {
+  pos_ = 1;
+  auto& s = Add<RaiseStmt>(out, sent_->tokens.front().line);
+  s.name = ExpectName("exception name");
+  ExpectEnd();
 }
 
 // assignment -> dataref = expr .

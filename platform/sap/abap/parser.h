@@ -39,6 +39,8 @@ class Parser {
 
   // ---- statements (parser.cpp)
   void ParseStatement(Block& out);
+  void RefuseMisplacedWord(const std::string& word) const;
+  bool IsAssignment() const;
   std::string ParseBlockUntil(Block& out, std::initializer_list<const char*> ends, const char* opener, int openLine);
   void ParseForm();
   void ParseIf(Block& out);
@@ -58,6 +60,9 @@ class Parser {
   void ParseAssignment(Block& out);
   void ParseCondense(Block& out);
   void ParseTranslate(Block& out);
+  void ParseExitOrContinue(Block& out);
+  void ParseCheck(Block& out);
+  void ParseRaise(Block& out);
   void ResolvePerforms();
 
   // ---- declarations (parser_data.cpp)

@@ -406,7 +406,7 @@ void Parser::ParseIncludeStructure() {
 // A parameter type that leaves the length open: TYPE c, n, x or p without
 // LENGTH or DECIMALS, or TYPE TABLE, ANY TABLE, STANDARD TABLE, INDEX
 // TABLE without a line type. Consumes it and gives the kind the actual parameter
-// must have; leaves every other typing to ParseTypeSpec.
+// must have; leaves every other typing to ParseTypeClause.
 std::optional<Kind> Parser::GenericParameterKind() {
   if (!PeekWord("TYPE") || !Peek(1) || Peek(1)->kind != TokKind::Word) return std::nullopt;
   const std::string& w = Peek(1)->text;
